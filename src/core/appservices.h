@@ -1,0 +1,36 @@
+#pragma once
+// Program-wide services: program folder, configuration file, the program's message box,
+// required-field check, topmost switch, caption decoration, database location.
+#include <QString>
+
+class QWidget;
+class QPrinter;
+class QImage;
+
+namespace qv {
+
+QString EditionLabel();
+QString AppTitle();                       // the application title (default message-box title)
+QString AppVersion();                     // "1.0.0"
+
+QString AppFolder();                      // program folder, always ending in the separator
+void setAppFolderForTests(const QString& folder);   // empty restores the real one
+
+QString IniPath();                        // AppFolder() + "UserDefault.ini"
+QString ReadIni(const QString& key);
+QString ReadIni(const QString& key, const QString& defaultValue);
+void WriteIni(const QString& key, const QString& value);
+
+int ShowMessage(const QString& prompt, int flags);
+bool CheckRequired(QWidget* form);
+void SetTopMost(QWidget* window, short mode);
+void DecorateCaptions();
+QString LocateDatabase();
+
+// Paints the image at page position (0,0) at its own size, scaled from its resolution to the printer's.
+bool paintImageOnPrinter(QPrinter& printer, const QImage& image);
+
+// Twips to pixels (15 twips a pixel), for geometry given in twips.
+constexpr int tw(int twips) { return twips / 15; }
+
+}  // namespace qv

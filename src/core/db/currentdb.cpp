@@ -1,0 +1,174 @@
+#include "core/db/currentdb.h"
+#include "core/appservices.h"
+#include "core/dberror.h"
+#include "core/prompt.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <atomic>
+
+namespace qv {
+
+QString describe(const std::exception& e)
+{
+    if (auto* d = dynamic_cast<const DbError*>(&e)) return d->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+namespace {
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    return t;
+}
+}  // namespace
+
+clsCurrentDb::clsCurrentDb(const ConnectionSettings& settings) : settings_(settings)
+{
+    static std::atomic<int> counter{0};
+    connectionName_ = QString("quvela-%1").arg(++counter);
+    dialect_ = settings.engine == ConnectionSettings::Engine::PostgreSQL ? makePostgresDialect() : makeSqliteDialect();
+    if (!QSqlDatabase::isDriverAvailable(dialect_->qtDriver()))
+        throw DbError("缺少数据库驱动 " + dialect_->qtDriver() + "，无法连接数据库。");
+    db_ = QSqlDatabase::addDatabase(dialect_->qtDriver(), connectionName_);
+    if (settings.engine == ConnectionSettings::Engine::SQLite) {
+        const QFileInfo fi(settings.sqlitePath);
+        if (!settings.createIfMissing && !fi.isFile())
+            throw DbError("找不到数据库文件：" + QDir::toNativeSeparators(settings.sqlitePath));
+        // A URI with mode=rw: an existing file is opened in shared mode and never silently created.
+        QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
+        QUrlQuery q;
+        q.addQueryItem("mode", settings.createIfMissing ? "rwc" : "rw");
+        url.setQuery(q);
+        db_.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db_.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000");
+    } else {
+        db_.setHostName(settings.pgHost);
+        db_.setPort(settings.pgPort);
+        db_.setDatabaseName(settings.pgDatabase);
+        db_.setUserName(settings.pgUser);
+        db_.setPassword(settings.pgPassword);
+    }
+    if (!db_.open()) {
+        QString text = errorText(db_.lastError());
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw DbError(dialect_->describeError(text.isEmpty() ? "无法打开数据库连接。" : text));
+    }
+    try {
+        QSqlQuery probe(db_);
+        // Reading the catalogue makes the engine check that the file really is one of its databases.
+        run(probe, settings.engine == ConnectionSettings::Engine::SQLite ? "select count(*) from sqlite_master"
+                                                                           : "select 1",
+            {});
+    } catch (...) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw;
+    }
+}
+
+clsCurrentDb::~clsCurrentDb()
+{
+    if (db_.isOpen()) db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw DbError(dialect_->describeError(errorText(q.lastError())));
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, dialect_->bindValue(params[i]));
+    if (!q.exec()) throw DbError(dialect_->describeError(errorText(q.lastError())));
+}
+
+RecordsetPtr clsCurrentDb::OpenRecordset(const QString& sql, int cursorType, int lockType, const QVariantList& params)
+{
+    Q_UNUSED(cursorType);
+    Q_UNUSED(lockType);
+    QString clean = sql.trimmed();
+    clean.remove(';');
+    return std::make_unique<Recordset>(this, clean, params);
+}
+
+int clsCurrentDb::ExeSql(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(db_);
+    run(q, sql, params);
+    return q.numRowsAffected();
+}
+
+void clsCurrentDb::createSchema()
+{
+    Transaction t(*this);
+    for (const auto& table : schemaTables())
+        for (const QString& stmt : dialect_->createTableStatements(table)) ExeSql(stmt);
+    t.commit();
+}
+
+Transaction::Transaction(clsCurrentDb& db) : db_(db)
+{
+    db_.ExeSql(db_.dialect().beginWrite());
+    open_ = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!open_) return;
+    QSqlQuery q(db_.connection());
+    q.exec("ROLLBACK");
+}
+
+void Transaction::commit()
+{
+    db_.ExeSql("COMMIT");
+    open_ = false;
+}
+
+namespace {
+std::unique_ptr<clsCurrentDb> currentInstance;
+}
+
+ConnectionSettings settingsFromConfiguration()
+{
+    ConnectionSettings s;
+    if (ReadIni("DataBaseEngine").compare("PostgreSQL", Qt::CaseInsensitive) == 0) {
+        s.engine = ConnectionSettings::Engine::PostgreSQL;
+        s.pgHost = ReadIni("PgHost");
+        s.pgPort = ReadIni("PgPort").isEmpty() ? 5432 : ReadIni("PgPort").toInt();
+        s.pgDatabase = ReadIni("PgDatabase");
+        s.pgUser = ReadIni("PgUser");
+        // The password comes from PostgreSQL's own password file or PGPASSWORD, never from this file.
+        return s;
+    }
+    s.sqlitePath = LocateDatabase();
+    return s;
+}
+
+clsCurrentDb& CurrentDb()
+{
+    if (!currentInstance) {
+        try {
+            currentInstance = std::make_unique<clsCurrentDb>(settingsFromConfiguration());
+        } catch (const std::exception& e) {
+            msgBoxDefaultTitle(describe(e), vbOKOnly);
+            WriteIni("SqlUser", "");
+            WriteIni("SqlPSW", "");
+            WriteIni("SqlServer", "");
+            prompt().endProgram(1);
+        }
+    }
+    return *currentInstance;
+}
+
+bool CurrentDbExists() { return currentInstance != nullptr; }
+void ReleaseCurrentDb() { currentInstance.reset(); }
+
+}  // namespace qv

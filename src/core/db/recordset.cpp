@@ -1,0 +1,277 @@
+#include "core/db/recordset.h"
+#include "core/db/currentdb.h"
+#include "core/dberror.h"
+#include "model/schema.h"
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qv {
+
+namespace {
+const QString kChangedMeanwhile =
+    "该记录已被其他用户修改或删除，本次修改没有保存。请关闭本窗口后重新打开，再进行操作。";
+
+// "select <list> from <one table> [where ...|order by ...]": the table changes are written to.
+QString singleBaseTable(const QString& sql)
+{
+    static const QRegularExpression re(
+        R"(^\s*select\s+(?:distinct\s+)?(.+?)\s+from\s+([^\s,()]+)(?:\s+(?:as\s+)?[^\s,()]+)?\s*(?:(?:where|order\s+by)\b.*)?$)",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    auto m = re.match(sql);
+    if (!m.hasMatch()) return {};
+    const QString table = m.captured(2);
+    if (table.compare("where", Qt::CaseInsensitive) == 0) return {};
+    return findTable(table) ? findTable(table)->name : QString();
+}
+
+// A whole-table "select * from T" lists its rows in key order (append order for a keyless table).
+QString withKeyOrder(const QString& sql, const Dialect& dialect)
+{
+    static const QRegularExpression re(R"(^\s*select\s+\*\s+from\s+([^\s,()]+)\s*$)",
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(sql);
+    if (!m.hasMatch()) return sql;
+    const TableDef* t = findTable(m.captured(1));
+    if (!t) return sql;
+    return sql + " order by " + (t->key.isEmpty() ? dialect.appendOrder() : t->key);
+}
+}  // namespace
+
+Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& params) : db_(db)
+{
+    const Dialect& dialect = db->dialect();
+    QSqlQuery q(db->connection());
+    db->run(q, withKeyOrder(sql, dialect), params);
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    names_.reserve(n);
+    types_.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        names_ << rec.fieldName(i);
+        const ColumnDef* c = findColumn(rec.fieldName(i));
+        types_ << (c ? c->type : ValueType::Text);
+    }
+    QVector<bool> known(n);
+    for (int i = 0; i < n; ++i) known[i] = findColumn(names_[i]) != nullptr;
+    while (q.next()) {
+        QVector<QVariant> r(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant raw = q.value(i);
+            r[i] = known[i] ? dialect.readValue(raw, types_[i]) : raw;
+        }
+        rows_.push_back(std::move(r));
+    }
+    // Computed fields (counts, sums) take their type from what the engine returned.
+    for (int i = 0; i < n; ++i) {
+        if (known[i]) continue;
+        for (const auto& r : rows_) {
+            if (r[i].isNull()) continue;
+            switch (r[i].typeId()) {
+            case QMetaType::Double: case QMetaType::Float: types_[i] = ValueType::Double; break;
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+                types_[i] = ValueType::Integer; break;
+            default: types_[i] = ValueType::Text; break;
+            }
+            break;
+        }
+    }
+    q.finish();
+    baseTable_ = singleBaseTable(sql);
+    pos_ = rows_.isEmpty() ? -1 : 0;
+}
+
+void Recordset::requireOpen() const
+{
+    if (!open_) throw DbError("对象关闭时，不允许操作。");
+}
+
+void Recordset::requireCurrent() const
+{
+    requireOpen();
+    if (pos_ < 0 || pos_ >= rows_.size()) throw DbError("BOF 或 EOF 中有一个是“真”，或者当前记录已被删除，所需的操作要求一个当前的记录。");
+}
+
+void Recordset::MoveFirst() { requireOpen(); pos_ = rows_.isEmpty() ? -1 : 0; }
+void Recordset::MoveLast() { requireOpen(); pos_ = int(rows_.size()) - 1; }
+void Recordset::MoveNext()
+{
+    requireOpen();
+    if (pos_ >= rows_.size()) throw DbError("BOF 或 EOF 中有一个是“真”，所需的操作要求一个当前的记录。");
+    ++pos_;
+}
+void Recordset::MovePrevious()
+{
+    requireOpen();
+    if (pos_ < 0) throw DbError("BOF 或 EOF 中有一个是“真”，所需的操作要求一个当前的记录。");
+    --pos_;
+}
+void Recordset::setAbsolutePosition(int row)
+{
+    requireOpen();
+    pos_ = qBound(-1, row, int(rows_.size()));
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant Recordset::value(int i) const
+{
+    if (edit_ != Edit::None && pos_ >= 0 && pos_ < rows_.size() && i >= 0 && i < buffer_.size()) return buffer_[i];
+    requireCurrent();
+    if (i < 0 || i >= names_.size()) throw DbError(QString("在对应所需名称或序数的集合中，未找到项目（%1）。").arg(i));
+    return rows_[pos_][i];
+}
+
+QVariant Recordset::value(const QString& name) const
+{
+    int i = fieldIndex(name);
+    if (i < 0) throw DbError("在对应所需名称或序数的集合中，未找到项目（" + name + "）。");
+    return value(i);
+}
+
+QString Recordset::text(int i) const { return cellText(value(i), fieldType(i)); }
+QString Recordset::text(const QString& name) const
+{
+    int i = fieldIndex(name);
+    if (i < 0) throw DbError("在对应所需名称或序数的集合中，未找到项目（" + name + "）。");
+    return text(i);
+}
+
+void Recordset::AddNew()
+{
+    requireOpen();
+    if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
+    if (edit_ != Edit::None) CancelUpdate();
+    rows_.push_back(QVector<QVariant>(names_.size()));
+    pos_ = int(rows_.size()) - 1;
+    buffer_ = rows_.last();
+    changed_ = QVector<bool>(names_.size(), false);
+    edit_ = Edit::Add;
+}
+
+void Recordset::setValue(int i, const QVariant& v)
+{
+    if (i < 0 || i >= names_.size()) throw DbError(QString("在对应所需名称或序数的集合中，未找到项目（%1）。").arg(i));
+    if (edit_ == Edit::None) {
+        requireCurrent();
+        if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
+        buffer_ = rows_[pos_];
+        changed_ = QVector<bool>(names_.size(), false);
+        edit_ = Edit::Change;
+    }
+    buffer_[i] = v;
+    changed_[i] = true;
+}
+
+void Recordset::setValue(const QString& name, const QVariant& v)
+{
+    int i = fieldIndex(name);
+    if (i < 0) throw DbError("在对应所需名称或序数的集合中，未找到项目（" + name + "）。");
+    setValue(i, v);
+}
+
+void Recordset::CancelUpdate()
+{
+    if (edit_ == Edit::Add) {
+        rows_.removeLast();
+        pos_ = int(rows_.size()) - 1;
+    }
+    edit_ = Edit::None;
+    buffer_.clear();
+    changed_.clear();
+}
+
+QString Recordset::whereOriginal(const QVector<QVariant>& original, QVariantList& binds) const
+{
+    const Dialect& d = db_->dialect();
+    QStringList conds;
+    for (int i = 0; i < names_.size(); ++i) {
+        conds << d.notDistinct(names_[i]);
+        binds << (original[i].isValid() ? original[i] : QVariant());
+    }
+    return d.rowIdentity() + " = (select " + d.rowIdentity() + " from " + baseTable_ + " where " +
+           conds.join(" and ") + " limit 1)";
+}
+
+void Recordset::storeReturned(QSqlQuery& q, QVector<QVariant>& target)
+{
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < names_.size(); ++i) {
+        int at = rec.indexOf(names_[i]);
+        if (at < 0) {
+            for (int k = 0; k < rec.count(); ++k)
+                if (rec.fieldName(k).compare(names_[i], Qt::CaseInsensitive) == 0) at = k;
+        }
+        if (at >= 0) target[i] = db_->dialect().readValue(q.value(at), types_[i]);
+    }
+}
+
+void Recordset::Update()
+{
+    requireOpen();
+    if (edit_ == Edit::None) return;
+    const Dialect& d = db_->dialect();
+    QSqlQuery q(db_->connection());
+    QVariantList binds;
+    if (edit_ == Edit::Add) {
+        QStringList cols, marks;
+        for (int i = 0; i < names_.size(); ++i) {
+            if (!changed_[i]) continue;
+            cols << names_[i];
+            marks << "?";
+            binds << buffer_[i];
+        }
+        const QString sql = cols.isEmpty() ? "insert into " + baseTable_ + " default values returning *"
+                                           : "insert into " + baseTable_ + " (" + cols.join(", ") + ") values (" +
+                                                 marks.join(", ") + ") returning *";
+        db_->run(q, sql, binds);
+    } else {
+        QStringList sets;
+        for (int i = 0; i < names_.size(); ++i) {
+            if (!changed_[i]) continue;
+            sets << names_[i] + " = ?";
+            binds << buffer_[i];
+        }
+        if (sets.isEmpty()) { CancelUpdate(); return; }
+        const QString where = whereOriginal(rows_[pos_], binds);
+        db_->run(q, "update " + baseTable_ + " set " + sets.join(", ") + " where " + where + " returning *", binds);
+    }
+    if (!q.next()) {
+        q.finish();
+        // The edit stays pending so the caller can cancel it; the stored row is untouched.
+        throw DbError(kChangedMeanwhile);
+    }
+    QVector<QVariant> stored = buffer_;
+    storeReturned(q, stored);
+    q.finish();
+    rows_[pos_] = stored;
+    edit_ = Edit::None;
+    buffer_.clear();
+    changed_.clear();
+}
+
+void Recordset::Delete()
+{
+    requireCurrent();
+    if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
+    if (edit_ != Edit::None) CancelUpdate();
+    QVariantList binds;
+    const QString where = whereOriginal(rows_[pos_], binds);
+    if (db_->ExeSql("delete from " + baseTable_ + " where " + where, binds) < 1) throw DbError(kChangedMeanwhile);
+    rows_.removeAt(pos_);
+    // The following row becomes current (end of records after the last one).
+}
+
+void Recordset::Close()
+{
+    open_ = false;
+    rows_.clear();
+    edit_ = Edit::None;
+}
+
+}  // namespace qv

@@ -1,0 +1,11 @@
+#pragma once
+// Login passwords are kept only as argon2id hashes.
+#include <QString>
+
+namespace qv {
+QString hashPassword(const QString& password);
+bool verifyPassword(const QString& storedHash, const QString& password);   // false for a null or foreign value
+// The password the login window shows pre-filled and the first user gets: a setting
+// ("LoginPassword" in the configuration file) with the historical default.
+QString defaultLoginPassword();
+}  // namespace qv

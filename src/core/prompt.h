@@ -1,0 +1,43 @@
+#pragma once
+// Everything that waits on the user or touches the outside world during a handler goes
+// through this service, so tests can script the answers and no screen blocks in a test.
+#include <QDate>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// Message-box flags and answers as the screens use them.
+enum MsgFlags : int {
+    vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4,
+    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+};
+enum MsgResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+class PromptService {
+public:
+    virtual ~PromptService() = default;
+    // title: nullopt shows the application title; an empty text shows an empty title.
+    virtual int message(const QString& text, int flags, const std::optional<QString>& title) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title,
+                                         const QString& defaultText) = 0;
+    // Prints one page holding the image at (0,0), scaled from the image's resolution to the printer's.
+    // Returns false when nothing was printed (no printer and no file chosen, or a failure).
+    virtual bool printImage(const QImage& image, const QString& jobName) = 0;
+    virtual QDate today() = 0;
+    // Ends the program at once (the scripted service throws ProgramEnded instead).
+    [[noreturn]] virtual void endProgram(int code = 0) = 0;
+};
+
+PromptService& prompt();
+// Installs another service (tests); passing nullptr restores the Qt one. Not owned.
+void setPromptService(PromptService* service);
+
+// Shorthand for the record screens: a message with an explicit title.
+int msgBox(const QString& text, int flags, const QString& title);
+// A message with the application title.
+int msgBoxDefaultTitle(const QString& text, int flags = vbOKOnly);
+
+}  // namespace qv

@@ -1,0 +1,95 @@
+#include "core/qtprompt.h"
+#include "core/appservices.h"
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+QtPromptService& qtService()
+{
+    static QtPromptService s;
+    return s;
+}
+PromptService* current = nullptr;
+}  // namespace
+
+PromptService& prompt() { return current ? *current : qtService(); }
+void setPromptService(PromptService* service) { current = service; }
+
+int msgBox(const QString& text, int flags, const QString& title) { return prompt().message(text, flags, title); }
+int msgBoxDefaultTitle(const QString& text, int flags) { return prompt().message(text, flags, std::nullopt); }
+
+int QtPromptService::message(const QString& text, int flags, const std::optional<QString>& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title ? *title : AppTitle());
+    box.setText(text);
+    switch (flags & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B { QString text; int result; QMessageBox::ButtonRole role; };
+    QVector<B> buttons;
+    switch (flags & 0x0f) {
+    case vbOKCancel: buttons = {{"确定", vbOK, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}}; break;
+    case vbYesNoCancel:
+        buttons = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole},
+                   {"取消", vbCancel, QMessageBox::RejectRole}};
+        break;
+    case vbYesNo: buttons = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole}}; break;
+    default: buttons = {{"确定", vbOK, QMessageBox::AcceptRole}}; break;
+    }
+    QHash<QAbstractButton*, int> results;
+    for (const auto& b : buttons) results.insert(box.addButton(b.text, b.role), b.result);
+    box.setDefaultButton(qobject_cast<QPushButton*>(results.key(buttons.first().result)));
+    box.exec();
+    return results.value(box.clickedButton(), buttons.size() == 1 ? vbOK : buttons.last().result);
+}
+
+std::optional<QString> QtPromptService::input(const QString& promptText, const QString& title,
+                                              const QString& defaultText)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(QApplication::activeWindow(), title, promptText,
+                                           QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
+bool QtPromptService::printImage(const QImage& image, const QString& jobName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        if (message("本机没有安装打印机，是否将收据保存为 PDF 文件？", vbYesNo | vbQuestion, std::nullopt) != vbYes)
+            return false;
+        QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF",
+                                                    jobName + ".pdf", "PDF 文件 (*.pdf)");
+        if (file.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    }
+    return paintImageOnPrinter(printer, image);
+}
+
+QDate QtPromptService::today() { return QDate::currentDate(); }
+
+void QtPromptService::endProgram(int code)
+{
+    // "At once": no event loop, no further handlers.
+    std::exit(code);
+}
+
+}  // namespace qv
