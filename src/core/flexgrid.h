@@ -1,0 +1,97 @@
+#pragma once
+// The flexible grid of the record screens: a text matrix with one fixed header row (row 0)
+// and a fixed first column, a current row and column, whole-row selection, clear and row removal.
+// Grid row 0 is shown as the view's header; grid rows 1..N are the view's rows.
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <QVector>
+
+namespace qv {
+
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int rows() const { return int(cells_.size()); }
+    int cols() const { return cols_; }
+    void setRows(int n);
+    void setCols(int n);
+    QString text(int r, int c) const;
+    void setText(int r, int c, const QString& t);
+    void clearTexts();
+    void removeRow(int r);
+    void setFixedCols(int n);
+    // While a batch is open, cell writes do not signal the view; the batch end refreshes once.
+    void beginBatch();
+    void endBatch();
+
+private:
+    QVector<QVector<QString>> cells_;   // cells_[row][col]; row 0 is the header row
+    int cols_ = 2;
+    int fixedCols_ = 1;
+    int batch_ = 0;
+};
+
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int Rows() const { return model_.rows(); }
+    void setRows(int n);
+    int Cols() const { return model_.cols(); }
+    void setCols(int n);
+    int FixedRows() const { return 1; }
+    int FixedCols() const { return fixedCols_; }
+    void setFixedCols(int n);
+    QString TextMatrix(int r, int c) const { return model_.text(r, c); }
+    void setTextMatrix(int r, int c, const QString& t) { model_.setText(r, c, t); }
+    int Row() const { return row_; }
+    void setRow(int r);
+    int Col() const { return col_; }
+    void setCol(int c);
+    QString Text() const { return model_.text(row_, col_); }
+    void setText(const QString& t) { model_.setText(row_, col_, t); }
+    void Clear();                       // every cell text, the header row included; size unchanged
+    void RemoveItem(int r);             // removes grid row r (r >= 1)
+    void setRowHeightTwips(int twips);  // one height for every row
+    void setColWidthTwips(int c, int twips);
+    void setAllColWidthsTwips(int twips);
+    int colWidthTwips(int c) const;
+    // Cell position inside the grid widget, for an editor placed over a cell.
+    QRect cellRect(int r, int c) const;
+    FlexGridModel& gridModel() { return model_; }
+
+    // Bulk writes: the view refreshes once at the end.
+    class Batch {
+    public:
+        explicit Batch(FlexGrid& g) : g_(g) { g_.model_.beginBatch(); }
+        ~Batch() { g_.model_.endBatch(); }
+    private:
+        FlexGrid& g_;
+    };
+
+signals:
+    void Click();       // a mouse click; Row() and Col() already name the clicked cell
+    void DblClick();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void syncSelection();
+    FlexGridModel model_;
+    int row_ = 0;
+    int col_ = 0;
+    int fixedCols_ = 1;
+    bool pressed_ = false;
+};
+
+}  // namespace qv
