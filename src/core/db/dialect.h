@@ -22,6 +22,8 @@ public:
     virtual QString typeName(ValueType type) const = 0;
     virtual QString likeAnyRun() const { return "%"; }
     virtual QString likeOneChar() const { return "_"; }
+    // LIKE that ignores letter case, as users searching a list expect.
+    virtual QString likeIgnoringCase() const { return "LIKE"; }
     virtual QStringList createTableStatements(const TableDef& table) const;
     // A value as the engine should receive it as a bound parameter.
     virtual QVariant bindValue(const QVariant& value) const;

@@ -13,6 +13,7 @@ public:
     QString appendOrder() const override { return "ctid"; }
     QString notDistinct(const QString& column) const override { return column + " IS NOT DISTINCT FROM ?"; }
     QString dateLiteral(const QDate& date) const override { return "DATE '" + date.toString(Qt::ISODate) + "'"; }
+    QString likeIgnoringCase() const override { return "ILIKE"; }
     QString typeName(ValueType type) const override
     {
         switch (type) {

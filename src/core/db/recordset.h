@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include "model/values.h"
 
 class QSqlQuery;
@@ -62,6 +63,54 @@ public:
     // Raw access for fast grid fills.
     const QVector<QVariant>& row(int r) const { return rows_[r]; }
 
+    // ---- Find, sort, filter, clone and bookmarks (recordset_ops.cpp) ----
+    // All of them work on the rows already read; nothing here goes back to the engine, so no
+    // value given to them ever becomes SQL text.
+    enum SearchDirection { adSearchForward = 1, adSearchBackward = -1 };
+    enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Contains, NotContains };
+    // One condition on one field. Values compare by the field's type (numbers as numbers, dates as
+    // dates, texts ignoring case); Contains is a literal substring of the field's text form.
+    // A null field matches no condition, as in SQL.
+    struct Criterion {
+        QString field;
+        Compare op = Compare::Equal;
+        QVariant value;
+    };
+    struct SortKey {
+        QString field;
+        bool descending = false;
+    };
+    using Bookmark = qint64;
+
+    // Searches from skipRecords rows away from the current row (or from start) in the given direction.
+    // Found: that row becomes current and the result is true. Not found: EOF (forward) or BOF
+    // (backward) and false. Throws DbError without a current row and start, or for an unknown field.
+    bool Find(const Criterion& c, int skipRecords = 0, SearchDirection direction = adSearchForward,
+              std::optional<Bookmark> start = std::nullopt);
+    bool matches(int row, const Criterion& c) const;
+
+    // Orders the rows (stable, nulls first when ascending) and moves to the first one.
+    // An empty list gives back the order in which the rows were read (new rows last).
+    void setSort(const QList<SortKey>& keys);
+    const QList<SortKey>& sort() const { return sort_; }
+
+    // Shows only the rows matching every criterion (RecordCount counts them) and moves to the first.
+    // Rows changed, added or deleted meanwhile keep those changes when the filter is cleared.
+    void setFilter(const QList<Criterion>& criteria);
+    void clearFilter();
+    bool isFiltered() const { return !filter_.isEmpty(); }
+
+    // A second, independent cursor over the same rows as they stand now (all rows, no filter, same
+    // sort order), positioned on its first row; bookmarks of either work in both.
+    std::unique_ptr<Recordset> Clone() const;
+
+    // The current row's bookmark; it stays valid through sorting, filtering and edits of other rows.
+    Bookmark bookmark() const;
+    // Throws DbError when the row was deleted or is hidden by the filter.
+    void moveToBookmark(Bookmark b);
+    bool hasBookmark(Bookmark b) const { return rowOfBookmark(b) >= 0; }
+    int rowOfBookmark(Bookmark b) const;     // -1 when absent
+
 private:
     void requireCurrent() const;
     void requireOpen() const;
@@ -78,6 +127,25 @@ private:
     enum class Edit { None, Add, Change } edit_ = Edit::None;
     QVector<QVariant> buffer_;
     QVector<bool> changed_;
+
+    // ---- Row identities, sort and filter state (recordset_ops.cpp) ----
+    struct CloneTag {};
+    Recordset(const Recordset& source, CloneTag);
+    // Brings ids_ in step with rows_ after the editing members above changed rows_.
+    void syncIds() const;
+    void markSynced() const;
+    void requireNoEdit() const;
+    int fieldFor(const QString& name) const;         // throws DbError for an unknown field
+    void sortRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& ids) const;
+    void mergedRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& ids) const;  // filter undone
+    void restoreUnfiltered();
+    mutable QVector<Bookmark> ids_;                  // one per row of rows_
+    mutable QVector<QVector<QVariant>> synced_;      // rows_ as of the last sync (shared, not copied)
+    QList<SortKey> sort_;
+    QList<Criterion> filter_;
+    QVector<QVector<QVariant>> unfiltered_;          // every row while a filter is in force
+    QVector<Bookmark> unfilteredIds_;
+    QVector<Bookmark> filteredIds_;                  // the rows the filter let through
 };
 
 using RecordsetPtr = std::unique_ptr<Recordset>;
