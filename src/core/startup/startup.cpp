@@ -1,11 +1,13 @@
 #include "core/startup/startup.h"
+#include "core/startup/frmlogo.h"
 #include <QApplication>
 
 namespace qv {
 
 int startProgram(QApplication& app)
 {
-    // The splash, the login window and the main window come with the start-up screens.
+    auto* splash = new frmLogo();
+    splash->show();
     return app.exec();
 }
 

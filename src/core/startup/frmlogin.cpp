@@ -1,0 +1,194 @@
+#include "core/startup/frmlogin.h"
+#include "controls/usrtext.h"
+#include "core/appservices.h"
+#include "core/db/currentdb.h"
+#include "core/dberror.h"
+#include "core/password.h"
+#include "core/prompt.h"
+#include "core/session.h"
+#include "core/startup/frmmain.h"
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+QPixmap keyIcon(const QSize& size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.rotate(-45);
+    const QColor gold(214, 168, 46), edge(130, 96, 16);
+    p.setPen(QPen(edge, 1.5));
+    p.setBrush(gold);
+    QPainterPath key;
+    key.addEllipse(QPointF(-10, 0), 9, 9);
+    key.addRect(QRectF(-2, -2.5, 22, 5));
+    key.addRect(QRectF(12, 2, 3, 5));
+    key.addRect(QRectF(17, 2, 3, 6));
+    p.drawPath(key.simplified());
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(-12, 0), 3, 3);
+    return pm;
+}
+
+// Rounds half to the even neighbour, as the window placement does in twips.
+int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+}  // namespace
+
+frmLogin::frmLogin(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("frmLogin");
+    setWindowTitle("Quvela用户登陆");
+    setFixedSize(tw(4125), tw(1155));
+
+    imgKey = new QLabel(this);
+    imgKey->setObjectName("imgKey");
+    imgKey->setGeometry(tw(120), tw(120), tw(600), tw(705));
+    imgKey->setPixmap(keyIcon(imgKey->size()));
+
+    const char* captions[2] = {"用户名:", "密码:"};
+    const int tops[2] = {180, 540};
+    for (int i = 0; i < 2; ++i) {
+        lblUser[i] = new QLabel(captions[i], this);
+        lblUser[i]->setObjectName(QString("lblUser%1").arg(i));
+        lblUser[i]->move(tw(960), tw(tops[i]));
+        lblUser[i]->adjustSize();
+    }
+
+    txtUser = new UsrText(this);
+    txtUser->setObjectName("txtUser");
+    QFont nine = txtUser->font();
+    nine.setPointSize(9);
+    txtUser->setFont(nine);
+    txtUser->setGeometry(tw(1680), tw(120), tw(2295), tw(300));
+
+    txtPws = new QLineEdit(this);
+    txtPws->setObjectName("txtPws");
+    txtPws->setEchoMode(QLineEdit::Password);
+    txtPws->setGeometry(tw(1680), tw(480), tw(2295), tw(300));
+    txtPws->installEventFilter(this);
+
+    IsBOK = new QPushButton("确定", this);
+    IsBOK->setObjectName("IsBOK");
+    IsBOK->setGeometry(tw(2280), tw(840), tw(735), tw(300));
+    IsBCancel = new QPushButton("取消", this);
+    IsBCancel->setObjectName("IsBCancel");
+    IsBCancel->setGeometry(tw(3240), tw(840), tw(735), tw(300));
+    connect(IsBOK, &QPushButton::clicked, this, &frmLogin::IsBOK_Click);
+    connect(IsBCancel, &QPushButton::clicked, this, &frmLogin::IsBCancel_Click);
+
+    // Creation: the last user name that logged in.
+    txtUser->setText(ReadIni("UserName", "admin"));
+    // The pre-filled password is a setting, not a constant of the program.
+    txtPws->setText(defaultLoginPassword());
+
+    // Loading.
+    SetTopMost(this, -1);
+    DecorateCaptions();
+    placeOnScreen();
+    LocateDatabase();   // may ask for the database; prepares the attachment folder
+}
+
+void frmLogin::placeOnScreen()
+{
+    // Centred horizontally, a quarter of the free height from the top (computed in twips).
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect screenRect = s->geometry();
+    const double left = (screenRect.width() * 15.0 - width() * 15.0) / 2.0;
+    const double top = (screenRect.height() * 15.0 - height() * 15.0) / 4.0;
+    move(screenRect.left() + tw(roundHalfEven(left)), screenRect.top() + tw(roundHalfEven(top)));
+}
+
+void frmLogin::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (activated_) return;
+    activated_ = true;
+    if (!txtUser->text().isEmpty()) txtPws->setFocus(Qt::ActiveWindowFocusReason);
+    else txtUser->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool frmLogin::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtPws) {
+        if (e->type() == QEvent::FocusIn) {
+            txtPws->selectAll();
+        } else if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                IsBOK_Click();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmLogin::IsBOK_Click()
+{
+    bool accepted = false;
+    try {
+        // The name is bound, never spliced: a name with a quote is just a name nobody has.
+        auto rs = CurrentDb().OpenRecordset("Select * From tblUser Where UserName=?", adOpenKeyset,
+                                            adLockOptimistic, txtUser->text());
+        if (rs->RecordCount() == 1) {
+            rs->MoveFirst();
+            if (verifyPassword(rs->value("PassWord").toString(), txtPws->text())) {
+                LoginSucceeded = true;
+                CurrentUserName = txtUser->text();
+                CurrentUserLevel = rs->text("UserLevel");
+                accepted = true;
+            }
+        }
+        rs->Close();
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+        return;
+    }
+    if (accepted) {
+        close();
+        return;
+    }
+
+    ++failures_;
+    if (failures_ == kMaxAttempts)
+        ShowMessage("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!", vbInformation);
+    else
+        ShowMessage("您输入的用户或密码不正确,请重新输入!\r\n还有" + QString::number(kMaxAttempts - failures_) + "机会!",
+                    vbInformation);
+    if (failures_ == kMaxAttempts) prompt().endProgram(0);
+    txtPws->setFocus();
+    txtPws->selectAll();
+}
+
+void frmLogin::IsBCancel_Click()
+{
+    close();
+    prompt().endProgram(0);
+}
+
+void frmLogin::closeEvent(QCloseEvent* e)
+{
+    if (LoginSucceeded) {
+        WriteIni("UserName", txtUser->text());
+        auto* main = new frmmain();
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->showMaximized();
+    }
+    QWidget::closeEvent(e);
+}
+
+}  // namespace qv

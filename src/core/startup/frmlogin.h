@@ -1,0 +1,45 @@
+#pragma once
+// The login window: checks a user name and password against tblUser, allows ten failures in
+// a row, sets the session values and opens the main window.
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class UsrText;
+
+class frmLogin : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxAttempts = 10;
+
+    explicit frmLogin(QWidget* parent = nullptr);
+
+    QLabel* imgKey;
+    QLabel* lblUser[2];
+    UsrText* txtUser;
+    QLineEdit* txtPws;
+    QPushButton* IsBOK;
+    QPushButton* IsBCancel;
+
+    int failedAttempts() const { return failures_; }
+
+public slots:
+    void IsBOK_Click();
+    void IsBCancel_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void placeOnScreen();
+    int failures_ = 0;
+    bool activated_ = false;
+};
+
+}  // namespace qv
