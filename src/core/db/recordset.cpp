@@ -1,5 +1,6 @@
 #include "core/db/recordset.h"
 #include "core/db/currentdb.h"
+#include "core/db/sqlitenative.h"
 #include "core/dberror.h"
 #include "model/schema.h"
 #include <QRegularExpression>
@@ -36,34 +37,52 @@ QString withKeyOrder(const QString& sql, const Dialect& dialect)
     if (!t) return sql;
     return sql + " order by " + (t->key.isEmpty() ? dialect.appendOrder() : t->key);
 }
+QVariantList boundValues(const Dialect& dialect, const QVariantList& params)
+{
+    QVariantList out;
+    out.reserve(params.size());
+    for (const auto& p : params) out << dialect.bindValue(p);
+    return out;
+}
 }  // namespace
 
 Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& params) : db_(db)
 {
     const Dialect& dialect = db->dialect();
-    QSqlQuery q(db->connection());
-    db->run(q, withKeyOrder(sql, dialect), params);
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    names_.reserve(n);
-    types_.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        names_ << rec.fieldName(i);
-        const ColumnDef* c = findColumn(rec.fieldName(i));
-        types_ << (c ? c->type : ValueType::Text);
-    }
-    QVector<bool> known(n);
-    for (int i = 0; i < n; ++i) known[i] = findColumn(names_[i]) != nullptr;
-    while (q.next()) {
-        QVector<QVariant> r(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant raw = q.value(i);
-            r[i] = known[i] ? dialect.readValue(raw, types_[i]) : raw;
+    const QString text = withKeyOrder(sql, dialect);
+    ResultTable native;
+    QVector<bool> known;
+    if (sqliteReadAll(db->connection(), text, boundValues(dialect, params), native)) {
+        names_ = std::move(native.names);
+        rows_ = std::move(native.rows);
+        for (const QString& name : names_) {
+            const ColumnDef* c = findColumn(name);
+            types_ << (c ? c->type : ValueType::Text);
+            known << (c != nullptr);
         }
-        rows_.push_back(std::move(r));
+    } else {
+        QSqlQuery q(db->connection());
+        db->run(q, text, params);
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) {
+            names_ << rec.fieldName(i);
+            const ColumnDef* c = findColumn(rec.fieldName(i));
+            types_ << (c ? c->type : ValueType::Text);
+            known << (c != nullptr);
+        }
+        while (q.next()) {
+            QVector<QVariant> r(n);
+            for (int i = 0; i < n; ++i) {
+                QVariant raw = q.value(i);
+                r[i] = known[i] ? dialect.readValue(raw, types_[i]) : raw;
+            }
+            rows_.push_back(std::move(r));
+        }
+        q.finish();
     }
     // Computed fields (counts, sums) take their type from what the engine returned.
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < names_.size(); ++i) {
         if (known[i]) continue;
         for (const auto& r : rows_) {
             if (r[i].isNull()) continue;
@@ -76,7 +95,6 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
             break;
         }
     }
-    q.finish();
     baseTable_ = singleBaseTable(sql);
     pos_ = rows_.isEmpty() ? -1 : 0;
 }

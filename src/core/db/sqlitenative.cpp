@@ -1,0 +1,128 @@
+#include "core/db/sqlitenative.h"
+#include "core/dberror.h"
+#include "model/schema.h"
+#include <QDate>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace qv {
+
+namespace {
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+QDate isoDate(const unsigned char* s, int n)
+{
+    // "yyyy-MM-dd" (a time after it is ignored)
+    if (n < 10 || s[4] != '-' || s[7] != '-') return {};
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9') return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 0 || d < 0) return {};
+    return QDate(y, m, d);
+}
+
+void bind(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) { sqlite3_bind_null(st, i); return; }
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        return;
+    case QMetaType::Double: case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        return;
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+}  // namespace
+
+bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& params, ResultTable& out)
+{
+    if (!db.driver()) return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
+    sqlite3* conn = *static_cast<sqlite3* const*>(handle.data());
+    if (!conn) return false;
+
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    if (!s.st) return true;   // an empty statement
+    for (int i = 0; i < params.size(); ++i) bind(s.st, i + 1, params[i]);
+
+    const int n = sqlite3_column_count(s.st);
+    QVector<ValueType> types(n, ValueType::Text);
+    QVector<bool> known(n, false);
+    out.names.clear();
+    for (int i = 0; i < n; ++i) {
+        out.names << QString::fromUtf8(sqlite3_column_name(s.st, i));
+        if (const ColumnDef* c = findColumn(out.names.last())) {
+            types[i] = c->type;
+            known[i] = true;
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        QVector<QVariant> r(n);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s.st, i)) {
+            case SQLITE_NULL: break;
+            case SQLITE_INTEGER: {
+                const qlonglong v = sqlite3_column_int64(s.st, i);
+                if (!known[i]) { r[i] = v; break; }
+                switch (types[i]) {
+                case ValueType::Single: case ValueType::Double: case ValueType::Currency: r[i] = double(v); break;
+                case ValueType::Text: r[i] = QString::number(v); break;
+                default: r[i] = v; break;
+                }
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(s.st, i);
+                if (known[i] && types[i] == ValueType::Text) {
+                    r[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)));
+                } else {
+                    r[i] = v;
+                }
+                break;
+            }
+            default: {
+                const unsigned char* t = sqlite3_column_text(s.st, i);
+                const int len = sqlite3_column_bytes(s.st, i);
+                if (known[i] && types[i] == ValueType::Date) {
+                    const QDate d = isoDate(t, len);
+                    if (d.isValid()) { r[i] = d; break; }
+                }
+                QString str = QString::fromUtf8(reinterpret_cast<const char*>(t), len);
+                if (known[i] && types[i] != ValueType::Text && types[i] != ValueType::Date) {
+                    bool ok = false;
+                    const double v = str.toDouble(&ok);
+                    if (ok) { r[i] = types[i] == ValueType::Integer || types[i] == ValueType::Short ? QVariant(qlonglong(v)) : QVariant(v); break; }
+                }
+                r[i] = std::move(str);
+            }
+            }
+        }
+        out.rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    return true;
+}
+
+}  // namespace qv
