@@ -1,5 +1,10 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
+#include "screens/property/Frmbuildingstylefind.h"
+#include "screens/property/Frmbuildingfind.h"
+#include "screens/customer/Frmkehufind.h"
+#include "screens/sales/frmsalemanfind.h"
+#include "screens/payment/frmshoufeifind.h"
 #include <QWidget>
 
 namespace qv {
@@ -14,16 +19,16 @@ const QVector<ScreenEntry>& screenTable()
     static const QVector<ScreenEntry> table = {
         {"housestylelogin", false, nullptr},
         {"builinglogin", true, nullptr},
-        {"housestylefind", true, nullptr},
-        {"buildingfind", false, nullptr},
+        {"housestylefind", true, make<Frmbuildingstylefind>},
+        {"buildingfind", false, make<Frmbuildingfind>},
         {"customerlogin", true, nullptr},
-        {"customerdatafind", true, nullptr},
+        {"customerdatafind", true, make<Frmkehufind>},
         {"chargelogin", true, nullptr},
-        {"chargefind", false, nullptr},
+        {"chargefind", false, make<frmshoufeifind>},
         {"salemanlogin", true, nullptr},
         {"buildingsalebargain", true, nullptr},
         {"gatheringmanage", true, nullptr},
-        {"salemanfind", true, nullptr},
+        {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, nullptr},
         {"gatheringfind", false, nullptr},
         {"adduser", false, nullptr},

@@ -1,0 +1,190 @@
+#include "core/queryscreen.h"
+#include "core/appservices.h"
+#include "core/db/currentdb.h"
+#include "core/dberror.h"
+#include "core/flexgrid.h"
+#include "core/prompt.h"
+#include "model/values.h"
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QPalette>
+#include <QWidget>
+
+namespace qv {
+
+QueryColumn QueryColumn::field(const QString& header, int position)
+{
+    return {header, [position](const Recordset& rs) { return rs.text(position); }};
+}
+
+QueryScreen::QueryScreen(QuerySetup setup) : setup_(std::move(setup)) {}
+
+void QueryScreen::setgrid(int recordCount)
+{
+    FlexGrid& g = *setup_.grid;
+    g.setCols(int(setup_.columns.size()));
+    g.setFixedCols(1);
+    g.setRows(recordCount + 1);
+    g.setRowHeightTwips(315);
+    g.setAllColWidthsTwips(setup_.colWidthTwips);
+}
+
+void QueryScreen::setgridhead()
+{
+    FlexGrid& g = *setup_.grid;
+    g.setRow(0);
+    for (int c = 0; c < setup_.columns.size(); ++c) g.setTextMatrix(0, c, setup_.columns[c].header);
+}
+
+void QueryScreen::displaygrid(Recordset& rs)
+{
+    FlexGrid& g = *setup_.grid;
+    int row = 0;
+    try {
+        FlexGrid::Batch batch(g);
+        if (rs.RecordCount() > 0) {
+            rs.MoveFirst();
+            while (!rs.Eof()) {
+                ++row;
+                for (int c = 0; c < setup_.columns.size(); ++c)
+                    g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
+                rs.MoveNext();
+            }
+        }
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void QueryScreen::list(const QString& sql, const QVariantList& params, bool fillCombos)
+{
+    RecordsetPtr rs = CurrentDb().OpenRecordset(sql, adOpenKeyset, adLockOptimistic, params);
+    if (fillCombos && setup_.fillCombos) setup_.fillCombos();
+    setgrid(rs->RecordCount());
+    setgridhead();
+    displaygrid(*rs);
+    rs->Close();
+}
+
+void QueryScreen::open()
+{
+    try {
+        list(setup_.allSql, setup_.allParams, true);
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void QueryScreen::listAll()
+{
+    try {
+        list(setup_.allSql, setup_.allParams, false);
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void QueryScreen::find()
+{
+    try {
+        setup_.grid->Clear();
+        for (const QueryCriterion& c : setup_.criteria) {
+            if (!c.option || !c.option->isChecked()) continue;
+            const QVariantList params = c.params ? c.params() : QVariantList{};
+            list(c.sql, params, false);
+            return;
+        }
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+// ---- typed values ----
+
+QString typedText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString typedText(const QLineEdit* edit) { return typedText(edit->text()); }
+QString typedText(const QComboBox* combo) { return typedText(combo->currentText()); }
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    return typedText(text.mid(b, e - b));
+}
+
+namespace {
+const QString kTypeMismatch = QStringLiteral("类型不匹配");
+const QString kOverflow = QStringLiteral("溢出");
+
+double numberOf(const QString& text)
+{
+    const std::optional<double> v = parseNumber(text);
+    if (!v) throw DbError(kTypeMismatch);
+    return *v;
+}
+}  // namespace
+
+int shortValue(const QString& text)
+{
+    const std::optional<qint16> v = toShort(numberOf(text));
+    if (!v) throw DbError(kOverflow);
+    return *v;
+}
+
+int integerValue(const QString& text)
+{
+    const std::optional<qint32> v = toInteger(numberOf(text));
+    if (!v) throw DbError(kOverflow);
+    return *v;
+}
+
+double currencyValue(const QString& text)
+{
+    numberOf(text);
+    const std::optional<Currency> c = Currency::parse(text.trimmed());
+    if (!c) throw DbError(kOverflow);
+    return c->toDouble();
+}
+
+QString likeLiteral(const QString& text)
+{
+    const Dialect& d = CurrentDb().dialect();
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar ch : text) {
+        const QString s(ch);
+        if (ch == QLatin1Char('\\') || s == d.likeAnyRun() || s == d.likeOneChar()) out += QLatin1Char('\\');
+        out += ch;
+    }
+    return typedText(out);
+}
+
+void placeTwips(QWidget* w, const QString& name, int x, int y, int width, int height)
+{
+    w->setObjectName(name);
+    w->setGeometry(tw(x), tw(y), tw(width), tw(height));
+}
+
+void setupQueryWindow(QWidget* window, const QString& caption, int widthTwips, int heightTwips)
+{
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                           | Qt::WindowCloseButtonHint);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 192));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+    // The stated sizes include the window frame and caption bar.
+    const QSize client(tw(widthTwips) - 8, tw(heightTwips) - 30);
+    window->setFixedSize(client);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        window->move(avail.center() - QPoint(client.width() / 2, client.height() / 2 + 15));
+    }
+}
+
+}  // namespace qv

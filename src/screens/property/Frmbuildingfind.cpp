@@ -1,0 +1,145 @@
+#include "screens/property/Frmbuildingfind.h"
+#include "core/db/currentdb.h"
+#include "core/db/recordset.h"
+#include "core/dberror.h"
+#include "core/flexgrid.h"
+#include "core/queryscreen.h"
+#include "model/values.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <limits>
+
+namespace qv {
+
+namespace {
+// Result columns: 0 hos_id, 1 hos_hstid, 2 hos_price, 3 Hst_ID, 4 Hst_buildarea, 5 Hst_usearea,
+// 6 Hst_type, 7 Hst_memo, 8 Hst_picture.
+const QString kAll = QStringLiteral(
+    "select 楼盘.hos_id,楼盘.hos_hstid,楼盘.hos_price,户型.Hst_ID,户型.Hst_buildarea,"
+    "户型.Hst_usearea,户型.Hst_type,户型.Hst_memo,户型.Hst_picture from 楼盘,户型 "
+    "where 楼盘.hos_hstid = 户型.Hst_ID");
+const QString kBase = QStringLiteral(
+    "select 楼盘.hos_id,楼盘.hos_hstid,楼盘.hos_price, "
+    "户型.Hst_ID,户型.Hst_buildarea,户型.Hst_usearea,户型.Hst_type, "
+    "户型.Hst_memo,户型.Hst_picture from 楼盘,户型 where 楼盘.hos_hstid = 户型.Hst_ID ");
+
+const QString kInvalidNull = QStringLiteral("无效使用 Null");
+
+// Difference of the two areas held in single precision: 89.9 and 70.3 give 19.6.
+QString sharedArea(const Recordset& rs)
+{
+    if (rs.isNull(4) || rs.isNull(5)) throw DbError(kInvalidNull);
+    const float d = float(rs.value(4).toDouble()) - float(rs.value(5).toDouble());
+    return singleText(d);
+}
+
+// Building area times the price per square metre, as a currency amount: the area enters as a
+// currency amount too (four decimals), so 89.9 m² at 4350 is exactly 391065.
+QString totalPrice(const Recordset& rs)
+{
+    if (rs.isNull(4) || rs.isNull(2)) throw DbError(kInvalidNull);
+    const std::optional<Currency> area = Currency::fromDouble(double(float(rs.value(4).toDouble())));
+    const std::optional<Currency> price = Currency::fromDouble(rs.value(2).toDouble());
+    if (!area || !price) throw DbError(QStringLiteral("溢出"));
+    const __int128 p = __int128(area->units) * price->units;
+    __int128 q = p / 10000;
+    const __int128 r = p % 10000;
+    // half to even on the dropped four decimals
+    if (r > 5000 || (r == 5000 && (q & 1))) ++q;
+    else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
+        throw DbError(QStringLiteral("溢出"));
+    return Currency::fromUnits(qint64(q)).toString();
+}
+}  // namespace
+
+Frmbuildingfind::Frmbuildingfind(QWidget* parent) : QDialog(parent)
+{
+    setupQueryWindow(this, QStringLiteral("楼盘查询"), 9540, 7320);
+
+    Frame1 = new QGroupBox(QStringLiteral("查询条件"), this);
+    placeTwips(Frame1, "Frame1", 240, 120, 7695, 1455);
+    Optionnum = new QRadioButton(QStringLiteral("楼盘编号"), Frame1);
+    placeTwips(Optionnum, "Optionnum", 240, 330, 1215, 375);
+    txtnum = new QLineEdit(Frame1);
+    placeTwips(txtnum, "txtnum", 1440, 330, 1215, 330);
+    Optionlouhao = new QRadioButton(QStringLiteral("楼号"), Frame1);
+    placeTwips(Optionlouhao, "Optionlouhao", 2880, 330, 855, 375);
+    txtlouhao = new QLineEdit(Frame1);
+    placeTwips(txtlouhao, "txtlouhao", 3720, 330, 735, 330);
+    Optionlouceng = new QRadioButton(QStringLiteral("楼层"), Frame1);
+    placeTwips(Optionlouceng, "Optionlouceng", 4800, 330, 855, 375);
+    txtlouceng = new QLineEdit(Frame1);
+    placeTwips(txtlouceng, "txtlouceng", 5640, 330, 735, 330);
+    Optionpri = new QRadioButton(QStringLiteral("单位报价"), Frame1);
+    placeTwips(Optionpri, "Optionpri", 240, 870, 1215, 375);
+    txtpri1 = new QLineEdit(Frame1);
+    placeTwips(txtpri1, "txtpri1", 1440, 870, 855, 330);
+    Label1 = new QLabel(QStringLiteral("-------"), Frame1);
+    placeTwips(Label1, "Label1", 2340, 870, 615, 330);
+    txtpri2 = new QLineEdit(Frame1);
+    placeTwips(txtpri2, "txtpri2", 2970, 870, 855, 330);
+    Label2 = new QLabel(QStringLiteral("元/平方米"), Frame1);
+    placeTwips(Label2, "Label2", 3870, 870, 1095, 330);
+    Optionhuxing = new QRadioButton(QStringLiteral("户型"), Frame1);
+    placeTwips(Optionhuxing, "Optionhuxing", 4920, 870, 735, 375);
+    Combo1 = new QComboBox(Frame1);
+    placeTwips(Combo1, "Combo1", 5640, 870, 1815, 330);
+    Combo1->setEditable(true);
+    cmdfind = new QPushButton(QStringLiteral("查询"), this);
+    placeTwips(cmdfind, "cmdfind", 8145, 330, 975, 375);
+    cmdexit = new QPushButton(QStringLiteral("退出"), this);
+    placeTwips(cmdexit, "cmdexit", 8145, 990, 975, 375);
+    gridloupan = new FlexGrid(this);
+    placeTwips(gridloupan, "gridloupan", 240, 1680, 8880, 5010);
+    cmdfind->setDefault(true);
+
+    QuerySetup s;
+    s.grid = gridloupan;
+    s.colWidthTwips = 1300;
+    s.allSql = kAll;
+    s.columns = {
+        QueryColumn::field("楼盘编号", 0),
+        QueryColumn::field("建筑面积", 4),
+        QueryColumn::field("套内面积", 5),
+        {"分摊面积", sharedArea},
+        QueryColumn::field("户型", 6),
+        QueryColumn::field("单位报价", 2),
+        {"楼盘报价", totalPrice},
+    };
+    // The building is a prefix of the unit number, the floor its characters 5-6 of eight; typed
+    // wildcard characters are taken literally.
+    s.criteria = {
+        {Optionnum, kBase + " and 楼盘.hos_id = ?", [this] { return QVariantList{typedText(txtnum)}; }},
+        {Optionlouhao, kBase + " and 楼盘.hos_id like ? escape '\\'",
+         [this] {
+             return QVariantList{likeLiteral(trimBlanks(txtlouhao->text())) + CurrentDb().dialect().likeAnyRun()};
+         }},
+        {Optionlouceng, kBase + " and 楼盘.hos_id like ? escape '\\'",
+         [this] {
+             const QString one = CurrentDb().dialect().likeOneChar();
+             return QVariantList{one.repeated(4) + likeLiteral(trimBlanks(txtlouceng->text())) + one.repeated(2)};
+         }},
+        {Optionpri, kBase + " and 楼盘.hos_price between ? and ?",
+         [this] { return QVariantList{currencyValue(txtpri1->text()), currencyValue(txtpri2->text())}; }},
+        {Optionhuxing, kBase + " and 户型.Hst_type = ?", [this] { return QVariantList{typedText(Combo1)}; }},
+    };
+    s.fillCombos = [this] {
+        Combo1->addItems({"二室二厅", "一室二厅", "一室二厅", "复    式", "三室二厅"});
+        Combo1->setCurrentIndex(-1);
+        Combo1->setEditText(QStringLiteral("选择户型"));
+    };
+    query_ = std::make_unique<QueryScreen>(std::move(s));
+
+    connect(cmdfind, &QPushButton::clicked, this, [this] { query_->find(); });
+    connect(cmdexit, &QPushButton::clicked, this, &QWidget::close);
+    query_->open();
+}
+
+Frmbuildingfind::~Frmbuildingfind() = default;
+
+}  // namespace qv
