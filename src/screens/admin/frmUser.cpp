@@ -1,0 +1,412 @@
+#include "screens/admin/frmUser.h"
+#include "controls/usrtext.h"
+#include "core/appservices.h"
+#include "core/db/currentdb.h"
+#include "core/dberror.h"
+#include "core/password.h"
+#include "core/prompt.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace qv {
+
+namespace {
+const QString kSelectUsers = QStringLiteral("Select * from tblUser");
+const QString kByName = QStringLiteral("Select * from tblUser Where UserName=?");
+const QString kSuperAdmins = QStringLiteral("Select * from tblUser Where UserLevel=1");
+const QString kPasswordTitle = QStringLiteral("用户密码修改");
+
+// The three class names, indexed by class number - 1.
+const QString kClassNames[3] = {QStringLiteral("超级管理员"), QStringLiteral("管理员"), QStringLiteral("普通用户")};
+
+short classNumberOf(const QString& text)
+{
+    for (short i = 0; i < 3; ++i)
+        if (text == kClassNames[i]) return short(i + 1);
+    return 0;
+}
+
+// Whether deleting every row named `name` would leave the table without a super administrator
+// while it has one now. Names compare exactly, as the database's "=" does.
+bool removesLastSuperAdmin(const QString& name)
+{
+    auto named = CurrentDb().OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, name);
+    bool namedIsSuper = false;
+    for (named->MoveFirst(); !named->Eof(); named->MoveNext())
+        if (named->value("UserLevel").toInt() == 1) namedIsSuper = true;
+    named->Close();
+    if (!namedIsSuper) return false;
+    auto supers = CurrentDb().OpenRecordset(kSuperAdmins, adOpenKeyset, adLockOptimistic);
+    int others = 0;
+    for (supers->MoveFirst(); !supers->Eof(); supers->MoveNext())
+        if (supers->value("UserName").toString() != name) ++others;
+    supers->Close();
+    return others == 0;
+}
+}  // namespace
+
+const QString frmUser::kHelpText = QStringLiteral(
+    "简单说明:\r\n"
+    "  为保证数据的安全性,该系统采用三种用户级别来判定级别.\r\n"
+    "\r\n"
+    "  超级管理员 : 添加删除用户,修改删除库中数据,查看数据!\r\n"
+    "  管理员     : 修改删除数据,查看数据!\r\n"
+    "  普通用户   : 查看数据!\r\n"
+    "\r\n"
+    "(由于系统功能不是很多所以没加入更多的权限设定)\r\n");
+
+QString frmUser::className(const QVariant& level)
+{
+    if (!level.isValid() || level.isNull()) return {};
+    const int n = level.toInt();
+    if (n >= 1 && n <= 3) return kClassNames[n - 1];
+    return QString::number(n);
+}
+
+frmUser::frmUser(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmUser");
+    // Discarded when closed: the next opening starts afresh.
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    try {
+        UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
+        fillList();
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+frmUser::~frmUser() = default;
+
+void frmUser::buildControls()
+{
+    setWindowTitle(QStringLiteral("系统用户设置"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(tw(9150), tw(5760));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName("Frame1");
+    Frame1->setGeometry(0, 0, width(), height());
+    QPalette pal = Frame1->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 192));
+    Frame1->setPalette(pal);
+    Frame1->setAutoFillBackground(true);
+
+    auto place = [](QWidget* w, const QString& name, int left, int top, int width, int height) {
+        w->setObjectName(name);
+        w->setGeometry(tw(left), tw(top), tw(width), tw(height));
+    };
+    auto label = [&](int i, const QString& caption, int left, int top) {
+        lbl[i] = new QLabel(caption, Frame1);
+        lbl[i]->setObjectName(QString("lbl(%1)").arg(i));
+        lbl[i]->move(tw(left), tw(top));
+        lbl[i]->adjustSize();
+    };
+
+    label(0, QStringLiteral("用户名:"), 240, 420);
+    label(1, QStringLiteral("用户密码:"), 240, 860);
+    label(2, QStringLiteral("在输入一次:"), 240, 1300);
+    label(3, QStringLiteral("用户级别:"), 240, 1740);
+
+    // Control order, which the required-field check follows: the second password box, the
+    // first, then the user name.
+    for (int i : {1, 0}) {
+        txtPws1[i] = new QLineEdit(Frame1);
+        place(txtPws1[i], QString("txtPws1(%1)").arg(i), 1440, i == 0 ? 800 : 1240, 1695, 300);
+        txtPws1[i]->setEchoMode(QLineEdit::Password);
+        txtPws1[i]->setProperty("Tag", "1");
+        txtPws1[i]->installEventFilter(this);
+    }
+    UsrUserName = new UsrText(Frame1);
+    place(UsrUserName, "UsrUserName", 1440, 360, 1695, 300);
+    UsrUserName->setProperty("Tag", "1");
+    UsrUserName->installEventFilter(this);
+
+    ComUserLevel = new QComboBox(Frame1);
+    place(ComUserLevel, "ComUserLevel", 1440, 1680, 1695, 300);
+    ComUserLevel->setEditable(true);
+    ComUserLevel->setInsertPolicy(QComboBox::NoInsert);
+    ComUserLevel->addItems({kClassNames[2], kClassNames[1], kClassNames[0]});
+    ComUserLevel->setCurrentIndex(0);
+    ComUserLevel->installEventFilter(this);
+    if (ComUserLevel->lineEdit()) ComUserLevel->lineEdit()->installEventFilter(this);
+
+    auto button = [&](const QString& name, const QString& caption, int left, int w) {
+        auto* b = new QPushButton(caption, Frame1);
+        place(b, name, left, 2160, w, 300);
+        b->setAutoDefault(false);
+        // A click does not take the focus away from the field being typed in, so leaving a
+        // field by a click on a button runs no field check; Tab still reaches the buttons.
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    IsBAddUser = button("IsBAddUser", QStringLiteral("添加"), 240, 735);
+    IsBDel = button("IsBDel", QStringLiteral("删除"), 1200, 735);
+    isBEditCode = button("isBEditCode", QStringLiteral("修改密码"), 2040, 855);
+    IsBCancel = button("IsBCancel", QStringLiteral("取消"), 3000, 735);
+    connect(IsBAddUser, &QPushButton::clicked, this, &frmUser::IsBAddUser_Click);
+    connect(IsBDel, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
+    connect(isBEditCode, &QPushButton::clicked, this, &frmUser::isBEditCode_Click);
+    connect(IsBCancel, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
+
+    label(4, QStringLiteral("您可以直接修改表格中的密码来更改对应用户的密码!"), 240, 2520);
+
+    lblLabel1 = new QLabel(kHelpText, Frame1);
+    place(lblLabel1, "lblLabel1", 3840, 600, 4815, 1575);
+    lblLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblLabel1->setWordWrap(true);
+    QFont small = lblLabel1->font();
+    small.setPixelSize(12);
+    lblLabel1->setFont(small);
+
+    dg = new QTreeWidget(Frame1);
+    place(dg, "dg", 240, 2760, 8775, 2895);
+    dg->setColumnCount(3);
+    dg->setHeaderLabels({QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户级别")});
+    for (int c = 0; c < 3; ++c) dg->setColumnWidth(c, tw(1440));
+    dg->header()->setStretchLastSection(false);
+    dg->setRootIsDecorated(false);
+    dg->setItemsExpandable(false);
+    dg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dg->setSelectionMode(QAbstractItemView::SingleSelection);
+    dg->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    setTabOrder(UsrUserName, txtPws1[0]);
+    setTabOrder(txtPws1[0], txtPws1[1]);
+    setTabOrder(txtPws1[1], ComUserLevel);
+    setTabOrder(ComUserLevel, IsBAddUser);
+    setTabOrder(IsBAddUser, IsBDel);
+    setTabOrder(IsBDel, isBEditCode);
+    setTabOrder(isBEditCode, IsBCancel);
+    setTabOrder(IsBCancel, dg);
+    UsrUserName->setFocus();
+}
+
+void frmUser::fillList()
+{
+    dg->clear();
+    if (!UserRecordset) return;
+    for (UserRecordset->MoveFirst(); !UserRecordset->Eof(); UserRecordset->MoveNext()) {
+        auto* item = new QTreeWidgetItem(dg);
+        item->setData(0, Qt::UserRole, "a" + UserRecordset->text("id"));
+        item->setText(0, UserRecordset->value("username").toString());
+        // Passwords are never shown.
+        item->setText(1, QStringLiteral("******"));
+        item->setText(2, className(UserRecordset->value("UserLevel")));
+    }
+}
+
+bool frmUser::checkClass()
+{
+    if (closing_) return true;
+    classNumber_ = classNumberOf(ComUserLevel->currentText());
+    if (classNumber_ == 0) {
+        ShowMessage(QStringLiteral("请选择合法的职位!"), vbInformation);
+        ComUserLevel->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool frmUser::checkName()
+{
+    if (closing_) return true;
+    nameAccepted_ = true;
+    if (!UserRecordset) return true;
+    const QString name = UsrUserName->text();
+    bool stored = false;
+    for (UserRecordset->MoveFirst(); !UserRecordset->Eof(); UserRecordset->MoveNext()) {
+        const QVariant v = UserRecordset->value("UserName");
+        if (v.isValid() && !v.isNull() && v.toString() == name) stored = true;
+    }
+    if (stored) {
+        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), vbInformation);
+        UsrUserName->setFocus();
+        nameAccepted_ = false;
+    }
+    fillList();
+    return nameAccepted_;
+}
+
+bool frmUser::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool passwordBox = watched == txtPws1[0] || watched == txtPws1[1];
+    const bool classField = watched == ComUserLevel || (ComUserLevel && watched == ComUserLevel->lineEdit());
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        // Leaving the field for another field of this window; not when another window (a message
+        // box, the combo's list) takes the focus.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (closing_) break;
+        if (watched == UsrUserName) {
+            // Runs once the focus has settled on the next field.
+            QMetaObject::invokeMethod(this, [this] { try { checkName(); } catch (const std::exception& e) {
+                msgBoxDefaultTitle(describe(e)); } }, Qt::QueuedConnection);
+        } else if (watched == ComUserLevel) {
+            QMetaObject::invokeMethod(this, [this] { checkClass(); }, Qt::QueuedConnection);
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        if (passwordBox) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((passwordBox || classField) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            focusNextChild();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmUser::IsBAddUser_Click()
+{
+    try {
+        if (txtPws1[0]->text() != txtPws1[1]->text()) {
+            ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), vbInformation);
+            txtPws1[0]->setFocus();
+            return;
+        }
+        if (!CheckRequired(this)) return;
+        if (!checkClass()) return;
+        if (!checkName()) return;
+
+        UserRecordset->MoveLast();
+        UserRecordset->AddNew();
+        UserRecordset->setValue("username", UsrUserName->text());
+        UserRecordset->setValue("PassWord", hashPassword(txtPws1[0]->text()));
+        UserRecordset->setValue("userID", int(classNumber_));
+        UserRecordset->setValue("UserLevel", int(classNumber_));
+        UserRecordset->Update();
+
+        UsrUserName->clear();
+        txtPws1[0]->clear();
+        txtPws1[1]->clear();
+        fillList();
+    } catch (const std::exception& e) {
+        if (UserRecordset) UserRecordset->CancelUpdate();
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+std::optional<QString> frmUser::selectedName()
+{
+    QTreeWidgetItem* item = dg->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowMessage(QStringLiteral("请先在列表中选择一个用户!"), vbInformation);
+        return std::nullopt;
+    }
+    return item->text(0);
+}
+
+void frmUser::IsBDel_Click()
+{
+    try {
+        const auto name = selectedName();
+        if (!name) return;
+        const QString refused = QStringLiteral("不能删除唯一一个超级管理员!");
+        if (removesLastSuperAdmin(*name)) {
+            ShowMessage(refused, vbInformation);
+            return;
+        }
+        if (ShowMessage("您确认要删除 用户:" + *name + "的相关信息?", vbOKCancel | vbQuestion) == vbCancel) return;
+        bool deleted = false;
+        {
+            // The check again, with the delete, in one write transaction: another workstation may
+            // have removed the other super administrator while the question was open.
+            Transaction t(CurrentDb());
+            if (!removesLastSuperAdmin(*name)) {
+                CurrentDb().ExeSql(QStringLiteral("delete from tblUser Where UserName=?"), *name);
+                t.commit();
+                deleted = true;
+            }
+        }
+        if (!deleted) ShowMessage(refused, vbInformation);
+        if (UserRecordset) UserRecordset->Close();
+        UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
+        fillList();
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void frmUser::isBEditCode_Click()
+{
+    try {
+        const auto name = selectedName();
+        if (!name) return;
+        const QString cancelled = QStringLiteral("已取消,密码未修改!");
+        const auto old = prompt().input("请输入" + *name + "的原始密码?", kPasswordTitle, QString());
+        if (!old) {
+            msgBoxDefaultTitle(cancelled, vbOKOnly);
+            return;
+        }
+        auto rs = CurrentDb().OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, *name);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            // Surrounding blanks in the answer do not count.
+            const QString stored = rs->value("PassWord").toString();
+            if (!verifyPassword(stored, *old) && !verifyPassword(stored, old->trimmed())) {
+                msgBoxDefaultTitle(QStringLiteral("密码输入不正确,修改密码失败!"), vbOKOnly);
+                return;
+            }
+            const auto fresh = prompt().input("请输入" + *name + "的新密码!", kPasswordTitle, QString());
+            if (!fresh) {
+                msgBoxDefaultTitle(cancelled, vbOKOnly);
+                return;
+            }
+            // An empty password would let anyone who knows the name log in.
+            if (fresh->isEmpty()) {
+                msgBoxDefaultTitle(QStringLiteral("新密码不能为空,密码未修改!"), vbOKOnly);
+                return;
+            }
+            rs->setValue("PassWord", hashPassword(*fresh));
+            rs->Update();
+            msgBoxDefaultTitle(QStringLiteral("密码修改成功!"), vbOKOnly);
+        }
+        rs->Close();
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void frmUser::IsBCancel_Click()
+{
+    closing_ = true;
+    close();
+}
+
+void frmUser::closeEvent(QCloseEvent* event)
+{
+    closing_ = true;
+    if (UserRecordset) UserRecordset->Close();
+    QWidget::closeEvent(event);
+}
+
+}  // namespace qv
