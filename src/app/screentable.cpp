@@ -1,5 +1,6 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
+#include "screens/admin/frmUser.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/customer/Frmkehufind.h"
@@ -31,7 +32,7 @@ const QVector<ScreenEntry>& screenTable()
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, nullptr},
         {"gatheringfind", false, nullptr},
-        {"adduser", false, nullptr},
+        {"adduser", false, make<frmUser>},
     };
     return table;
 }
