@@ -1,12 +1,13 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
-#include "screens/admin/frmUser.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/customer/Frmkehufind.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/payment/frmshoufeifind.h"
 #include <QWidget>
+#include "screens/sales/frmhetongfind.h"
+#include "screens/sales/frmhetonglogin.h"
 
 namespace qv {
 
@@ -27,12 +28,12 @@ const QVector<ScreenEntry>& screenTable()
         {"chargelogin", true, nullptr},
         {"chargefind", false, make<frmshoufeifind>},
         {"salemanlogin", true, nullptr},
-        {"buildingsalebargain", true, nullptr},
+        {"buildingsalebargain", true, make<frmhetonglogin>},
         {"gatheringmanage", true, nullptr},
         {"salemanfind", true, make<frmsalemanfind>},
-        {"buildingsale", true, nullptr},
+        {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, nullptr},
-        {"adduser", false, make<frmUser>},
+        {"adduser", false, nullptr},
     };
     return table;
 }
