@@ -35,7 +35,7 @@ Frmkehufind::Frmkehufind(QWidget* parent) : QDialog(parent)
     Command3 = new QPushButton(QStringLiteral("退出"), Frame1);
     placeTwips(Command3, "Command3", 6600, 840, 1095, 375);
     gridkehu = new FlexGrid(this);
-    placeTwips(gridkehu, "gridkehu", 240, 1680, 8175, 5820);
+    placeTwips(gridkehu, "gridkehu", 240, 1680, 8175, 5640);
     Command1->setDefault(true);
 
     QuerySetup s;
