@@ -104,7 +104,9 @@ QString LocateDatabase()
     QString path;
     QString folder;
     const QString local = AppFolder() + "Data.mdb";
-    if (existsAsFile(local)) {
+    if (ReadIni("DataBaseEngine").compare("PostgreSQL", Qt::CaseInsensitive) == 0) {
+        folder = AppFolder();   // a server database: no file to locate, attachments stay with the program
+    } else if (existsAsFile(local)) {
         path = local;
         folder = AppFolder();
     } else {
