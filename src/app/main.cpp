@@ -1,8 +1,10 @@
 #include "core/appservices.h"
+#include "core/db/copydb.h"
 #include "core/db/createdb.h"
 #include "core/dberror.h"
 #include "core/startup/startup.h"
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <cstdio>
@@ -12,25 +14,71 @@ int createDatabaseCommand(const QStringList& args)
 {
     const int at = args.indexOf("--create-database");
     if (at + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: quvela --create-database PATH [--sample-data]\n");
+        std::fprintf(stderr, "usage: quvela --create-database PATH|postgresql://USER@HOST:PORT/DBNAME [--sample-data]\n");
         return 2;
     }
-    const QString path = args[at + 1];
-    if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "%s already exists; nothing was changed\n", qPrintable(path));
-        return 1;
-    }
+    const qv::ConnectionSettings target = qv::connectionSettingsFor(args[at + 1]);
+    const QString name = qv::describeTarget(target);
     try {
-        qv::ConnectionSettings s;
-        s.sqlitePath = path;
-        s.createIfMissing = true;
-        qv::clsCurrentDb db(s);
-        qv::createDatabase(db, args.contains("--sample-data"));
+        if (target.engine == qv::ConnectionSettings::Engine::SQLite) {
+            if (QFileInfo::exists(target.sqlitePath)) {
+                std::fprintf(stderr, "%s already exists; nothing was changed\n", qPrintable(name));
+                return 1;
+            }
+            qv::ConnectionSettings s = target;
+            s.createIfMissing = true;
+            qv::clsCurrentDb db(s);
+            qv::createDatabase(db, args.contains("--sample-data"));
+        } else {
+            qv::ensureServerDatabase(target);
+            qv::clsCurrentDb db(target);
+            if (qv::programTableCount(db) > 0) {
+                std::fprintf(stderr, "%s already holds the program's tables; nothing was changed\n", qPrintable(name));
+                return 1;
+            }
+            qv::createDatabase(db, args.contains("--sample-data"));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(qv::describe(e)));
         return 1;
     }
-    std::printf("created %s\n", qPrintable(path));
+    std::printf("created %s\n", qPrintable(name));
+    return 0;
+}
+
+// Copies every row from one database into another (a file into a server, or back), all or nothing.
+int copyDatabaseCommand(const QStringList& args)
+{
+    const int at = args.indexOf("--copy-database");
+    if (at + 2 >= args.size()) {
+        std::fprintf(stderr, "usage: quvela --copy-database FROM TO   (each a Data.mdb path or postgresql://USER@HOST:PORT/DBNAME)\n");
+        return 2;
+    }
+    const qv::ConnectionSettings from = qv::connectionSettingsFor(args[at + 1]);
+    qv::ConnectionSettings to = qv::connectionSettingsFor(args[at + 2]);
+    try {
+        if (from.engine == qv::ConnectionSettings::Engine::SQLite && !QFileInfo(from.sqlitePath).isFile()) {
+            std::fprintf(stderr, "%s does not exist; nothing was changed\n", qPrintable(qv::describeTarget(from)));
+            return 1;
+        }
+        const bool newFile = to.engine == qv::ConnectionSettings::Engine::SQLite && !QFileInfo::exists(to.sqlitePath);
+        to.createIfMissing = newFile;
+        qv::ensureServerDatabase(to);
+        qv::clsCurrentDb source(from);
+        QVector<QPair<QString, qint64>> counts;
+        try {
+            qv::clsCurrentDb target(to);
+            counts = qv::copyDatabase(source, target);
+        } catch (...) {
+            if (newFile) QFile::remove(to.sqlitePath);   // a file this command made stays no half-made file
+            throw;
+        }
+        for (const auto& [table, rows] : counts) std::printf("%s\t%lld\n", qPrintable(table), rows);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(qv::describe(e)));
+        return 1;
+    }
+    std::printf("copied %s to %s\n", qPrintable(qv::describeTarget(from)), qPrintable(qv::describeTarget(to)));
     return 0;
 }
 }  // namespace
@@ -44,6 +92,10 @@ int main(int argc, char** argv)
         if (QString::fromLocal8Bit(argv[i]) == "--create-database") {
             QCoreApplication core(argc, argv);
             return createDatabaseCommand(core.arguments());
+        }
+        if (QString::fromLocal8Bit(argv[i]) == "--copy-database") {
+            QCoreApplication core(argc, argv);
+            return copyDatabaseCommand(core.arguments());
         }
     }
     QApplication app(argc, argv);

@@ -21,6 +21,21 @@ class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every case runs on both engines: the file (SQLite) and the server (PostgreSQL).
+    void initTestCase_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("sqlite") << int(TestDb::Engine::SQLite);
+        QTest::newRow("postgresql") << int(TestDb::Engine::PostgreSQL);
+    }
+    void init()
+    {
+        QFETCH_GLOBAL(int, engine);
+        TestDb::setEngine(TestDb::Engine(engine));
+        if (TestDb::engine() == TestDb::Engine::PostgreSQL && !TestDb::serverAvailable())
+            QSKIP(TestDb::noServerMessage());
+    }
+
     void currentDbIsCreatedOnFirstUseAndReleased()
     {
         TestDb t;

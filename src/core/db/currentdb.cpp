@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <atomic>
 
@@ -66,6 +67,7 @@ clsCurrentDb::clsCurrentDb(const ConnectionSettings& settings) : settings_(setti
         run(probe, settings.engine == ConnectionSettings::Engine::SQLite ? "select count(*) from sqlite_master"
                                                                            : "select 1",
             {});
+        for (const QString& stmt : dialect_->sessionSetup()) run(probe, stmt, {});
     } catch (...) {
         db_.close();
         db_ = QSqlDatabase();
@@ -84,6 +86,14 @@ clsCurrentDb::~clsCurrentDb()
 void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     q.setForwardOnly(true);
+    // The server prepares only queries and data changes; transaction control, settings and table
+    // definitions (never holding user input) go to the engine as they are.
+    static const QRegularExpression prepared(R"(^\s*\(?\s*(select|insert|update|delete|with|values)\b)",
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (params.isEmpty() && !prepared.match(sql).hasMatch()) {
+        if (!q.exec(sql)) throw DbError(dialect_->describeError(errorText(q.lastError())));
+        return;
+    }
     if (!q.prepare(sql)) throw DbError(dialect_->describeError(errorText(q.lastError())));
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, dialect_->bindValue(params[i]));
     if (!q.exec()) throw DbError(dialect_->describeError(errorText(q.lastError())));
@@ -117,6 +127,15 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
 {
     db_.ExeSql(db_.dialect().beginWrite());
     open_ = true;
+    if (db_.dialect().writeLock().isEmpty()) return;
+    try {
+        db_.ExeSql(db_.dialect().writeLock());
+    } catch (...) {
+        // No destructor runs for a constructor that throws: end the transaction here.
+        QSqlQuery q(db_.connection());
+        q.exec("ROLLBACK");
+        throw;
+    }
 }
 
 Transaction::~Transaction()
@@ -146,10 +165,58 @@ ConnectionSettings settingsFromConfiguration()
         s.pgDatabase = ReadIni("PgDatabase");
         s.pgUser = ReadIni("PgUser");
         // The password comes from PostgreSQL's own password file or PGPASSWORD, never from this file.
+        LocateDatabase();   // prepares the attachment folder
         return s;
     }
     s.sqlitePath = LocateDatabase();
     return s;
+}
+
+ConnectionSettings connectionSettingsFor(const QString& target)
+{
+    ConnectionSettings s;
+    const QString t = target.trimmed();
+    auto applyKey = [&s](const QString& key, const QString& value) {
+        if (key == "host") s.pgHost = value;
+        else if (key == "port") s.pgPort = value.toInt();
+        else if (key == "user") s.pgUser = value;
+        else if (key == "dbname") s.pgDatabase = value;
+        else if (key == "password") s.pgPassword = value;
+    };
+    if (t.startsWith("postgresql://", Qt::CaseInsensitive) || t.startsWith("postgres://", Qt::CaseInsensitive)) {
+        s.engine = ConnectionSettings::Engine::PostgreSQL;
+        const QUrl url(t);
+        s.pgHost = url.host();
+        s.pgPort = url.port(5432);
+        s.pgUser = url.userName();
+        s.pgPassword = url.password();
+        s.pgDatabase = url.path().mid(1);
+        for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) applyKey(k, v);
+        return s;
+    }
+    static const QRegularExpression keyword(R"(^(host|port|user|dbname|password)\s*=)");
+    if (keyword.match(t).hasMatch()) {
+        s.engine = ConnectionSettings::Engine::PostgreSQL;
+        static const QRegularExpression pair(R"((\w+)\s*=\s*(?:'((?:[^'\\]|\\.)*)'|(\S*)))");
+        for (auto it = pair.globalMatch(t); it.hasNext();) {
+            const auto m = it.next();
+            QString v = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+            v.replace("\\'", "'").replace("\\\\", "\\");
+            applyKey(m.captured(1), v);
+        }
+        return s;
+    }
+    s.sqlitePath = t;
+    return s;
+}
+
+QString describeTarget(const ConnectionSettings& s)
+{
+    if (s.engine == ConnectionSettings::Engine::SQLite) return QDir::toNativeSeparators(s.sqlitePath);
+    return QString("PostgreSQL %1@%2:%3/%4")
+        .arg(s.pgUser, s.pgHost.isEmpty() ? QString("localhost") : s.pgHost)
+        .arg(s.pgPort)
+        .arg(s.pgDatabase);
 }
 
 clsCurrentDb& CurrentDb()

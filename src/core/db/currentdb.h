@@ -87,4 +87,12 @@ void ReleaseCurrentDb();     // closes the connection (the exit command)
 // How the configuration chooses the engine; used by CurrentDb().
 ConnectionSettings settingsFromConfiguration();
 
+// A database named on the command line: "postgresql://user@host:port/dbname" (also "postgres://"; a
+// socket folder as "?host=/folder"), libpq's "host=... port=... user=... dbname=..." form, or else the
+// path of an SQLite file. A password may come with it (kept in memory only); normally libpq takes it
+// from PGPASSWORD or the password file.
+ConnectionSettings connectionSettingsFor(const QString& target);
+// The database for messages, without any password.
+QString describeTarget(const ConnectionSettings& s);
+
 }  // namespace qv

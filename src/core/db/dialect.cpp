@@ -3,6 +3,8 @@
 
 namespace qv {
 
+const QString kKeyClash = "编号重复：该编号已被使用（可能刚被其他工作站占用），本次没有保存。";
+
 QString Dialect::quoteIdentifier(const QString& name) const
 {
     QString n = name;
@@ -72,6 +74,10 @@ public:
     QString appendOrder() const override { return "rowid"; }
     QString notDistinct(const QString& column) const override { return column + " IS ?"; }
     QString dateLiteral(const QDate& date) const override { return "'" + date.toString(Qt::ISODate) + "'"; }
+    QString tableExistsQuery() const override
+    {
+        return "select count(*) from sqlite_master where type in ('table', 'view') and name = ? collate nocase";
+    }
     QString typeName(ValueType type) const override
     {
         switch (type) {
@@ -92,6 +98,8 @@ public:
             return "所选文件不是本程序的数据库（SQLite 数据库文件），可能是旧的 Access 文件或其他文件：" + engineText;
         if (engineText.contains("database is locked", Qt::CaseInsensitive))
             return "数据库文件正被其他程序独占使用，暂时无法访问：" + engineText;
+        if (engineText.contains("UNIQUE constraint failed", Qt::CaseInsensitive))
+            return kKeyClash + engineText;
         return engineText;
     }
 };

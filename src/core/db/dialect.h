@@ -15,7 +15,9 @@ public:
     virtual QString qtDriver() const = 0;            // "QSQLITE", "QPSQL"
     virtual QString beginWrite() const = 0;          // starts a write transaction that takes its lock at once
     virtual QString rowIdentity() const = 0;         // a hidden per-row identity usable in WHERE
-    virtual QString appendOrder() const = 0;         // ORDER BY expression giving a keyless table's append order
+    // ORDER BY expression giving a keyless table's append order; empty when the engine's relation
+    // for such a table lists its rows in append order by itself.
+    virtual QString appendOrder() const = 0;
     virtual QString notDistinct(const QString& column) const = 0;  // "<column> <op> ?" null-safe equality
     virtual QString quoteIdentifier(const QString& name) const;    // "name" with inner quotes doubled
     virtual QString dateLiteral(const QDate& date) const = 0;
@@ -32,7 +34,32 @@ public:
     virtual QVariant readValue(const QVariant& raw, ValueType type) const;
     // Turns an engine's error text into the description shown to the user.
     virtual QString describeError(const QString& engineText) const { return engineText; }
+
+    // Statements run once on every new connection.
+    virtual QStringList sessionSetup() const { return {}; }
+    // Run right after beginWrite() (empty when beginWrite() itself takes the lock): write transactions
+    // run one at a time, so a check and the write it guards never interleave with another workstation's.
+    virtual QString writeLock() const { return {}; }
+    // Where updates and deletes of rows read from `table` go (the relation that carries the row identity).
+    virtual QString storageTable(const QString& table) const { return table; }
+    // A computed field's value as read from the engine; engineType is the driver's type id.
+    virtual QVariant readComputed(const QVariant& raw, int engineType) const
+    {
+        Q_UNUSED(engineType);
+        return raw;
+    }
+    // One "?" for a table name; returns one row whose first field is non-zero when the table exists.
+    virtual QString tableExistsQuery() const = 0;
+    // After rows were copied with their auto-numbers: let the next new row continue after the highest.
+    virtual QStringList afterExplicitAutoNumbers(const TableDef& table) const
+    {
+        Q_UNUSED(table);
+        return {};
+    }
 };
+
+// The start of the description of a key that another row already holds (on every engine).
+extern const QString kKeyClash;
 
 std::unique_ptr<Dialect> makeSqliteDialect();
 std::unique_ptr<Dialect> makePostgresDialect();

@@ -5,6 +5,7 @@
 #include "model/schema.h"
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace qv {
@@ -35,6 +36,7 @@ QString withKeyOrder(const QString& sql, const Dialect& dialect)
     if (!m.hasMatch()) return sql;
     const TableDef* t = findTable(m.captured(1));
     if (!t) return sql;
+    if (t->key.isEmpty() && dialect.appendOrder().isEmpty()) return sql;   // the relation keeps append order
     return sql + " order by " + (t->key.isEmpty() ? dialect.appendOrder() : t->key);
 }
 QVariantList boundValues(const Dialect& dialect, const QVariantList& params)
@@ -75,7 +77,7 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
             QVector<QVariant> r(n);
             for (int i = 0; i < n; ++i) {
                 QVariant raw = q.value(i);
-                r[i] = known[i] ? dialect.readValue(raw, types_[i]) : raw;
+                r[i] = known[i] ? dialect.readValue(raw, types_[i]) : dialect.readComputed(raw, rec.field(i).typeID());
             }
             rows_.push_back(std::move(r));
         }
@@ -212,7 +214,7 @@ QString Recordset::whereOriginal(const QVector<QVariant>& original, QVariantList
         conds << d.notDistinct(names_[i]);
         binds << (original[i].isValid() ? original[i] : QVariant());
     }
-    return d.rowIdentity() + " = (select " + d.rowIdentity() + " from " + baseTable_ + " where " +
+    return d.rowIdentity() + " = (select " + d.rowIdentity() + " from " + d.storageTable(baseTable_) + " where " +
            conds.join(" and ") + " limit 1)";
 }
 
@@ -257,7 +259,7 @@ void Recordset::Update()
         }
         if (sets.isEmpty()) { CancelUpdate(); return; }
         const QString where = whereOriginal(rows_[pos_], binds);
-        db_->run(q, "update " + baseTable_ + " set " + sets.join(", ") + " where " + where + " returning *", binds);
+        db_->run(q, "update " + d.storageTable(baseTable_) + " set " + sets.join(", ") + " where " + where + " returning *", binds);
     }
     if (!q.next()) {
         q.finish();
@@ -280,7 +282,7 @@ void Recordset::Delete()
     if (edit_ != Edit::None) CancelUpdate();
     QVariantList binds;
     const QString where = whereOriginal(rows_[pos_], binds);
-    if (db_->ExeSql("delete from " + baseTable_ + " where " + where, binds) < 1) throw DbError(kChangedMeanwhile);
+    if (db_->ExeSql("delete from " + db_->dialect().storageTable(baseTable_) + " where " + where, binds) < 1) throw DbError(kChangedMeanwhile);
     rows_.removeAt(pos_);
     // The following row becomes current (end of records after the last one).
 }
