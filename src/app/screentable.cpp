@@ -1,5 +1,7 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
+#include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/frmshoukuanlogin.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/customer/Frmkehufind.h"
@@ -25,11 +27,11 @@ const QVector<ScreenEntry>& screenTable()
         {"buildingfind", false, make<Frmbuildingfind>},
         {"customerlogin", true, nullptr},
         {"customerdatafind", true, make<Frmkehufind>},
-        {"chargelogin", true, nullptr},
+        {"chargelogin", true, make<frmshoufeilogin>},
         {"chargefind", false, make<frmshoufeifind>},
         {"salemanlogin", true, nullptr},
         {"buildingsalebargain", true, make<frmhetonglogin>},
-        {"gatheringmanage", true, nullptr},
+        {"gatheringmanage", true, make<frmshoukuanlogin>},
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, nullptr},

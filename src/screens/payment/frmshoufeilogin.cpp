@@ -1,0 +1,254 @@
+#include "screens/payment/frmshoufeilogin.h"
+#include "core/appservices.h"
+#include "core/db/currentdb.h"
+#include "core/dberror.h"
+#include "core/prompt.h"
+#include "model/chineseformat.h"
+#include "screens/payment/receiptpanel.h"
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+// The row texts of the receipt, in the order of txtmoney(1) .. txtmoney(6).
+const char* const feeNames[6] = {"有线电视费", "电话调试费", "煤气管道费", "公用设施使用费", "其他费用", "押金"};
+
+struct Box { int left, top, width, height; };
+const Box moneyBoxes[8] = {{1560, 840, 1695, 270}, {6360, 1680, 1695, 300}, {6360, 2040, 1695, 270},
+                           {6360, 2280, 1695, 270}, {6360, 2640, 1695, 270}, {6360, 3000, 1695, 270},
+                           {6360, 3360, 1695, 270}, {6360, 3720, 1695, 270}};
+}  // namespace
+
+QImage frmshoufeilogin::receiptBackground()
+{
+    QImage image(569, 314, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    ReceiptDrawing d(image);
+    d.textCentered(0, 569, 2, "房地产 收费专用票据", 13);
+    d.textCentered(0, 569, 19, "物 业 费 收 据", 20, true);
+    d.hline(214, 354, 45);
+    d.hline(214, 354, 47);
+
+    // 缴费楼盘编号：[unit]  [year]年 [m]月 [d]日   №[number]
+    d.textRight(102, 56, "缴费楼盘编号：");
+    d.hline(104, 218, 75);
+    d.text(323, 56, "年");
+    d.text(355, 56, "月");
+    d.text(387, 56, "日");
+    d.textRight(510, 56, "№");
+
+    // The table: items on the left, amounts on the right; the total row spans both.
+    const int left = 10, right = 559, divider = 400;
+    const int top = 82, headerBottom = 108, totalTop = 246, bottom = 272;
+    d.rect(left, top, right, bottom, 2);
+    d.vline(divider, top, totalTop);
+    d.textCentered(left, divider, 86, "收 费 项 目 及 名 称", 13, true);
+    d.textCentered(divider, right, 86, "收 费 金 额", 13, true);
+    d.hline(left, right, headerBottom);
+    // Row bounds chosen so that each amount box lies on its own row.
+    const int rowTops[6] = {headerBottom, 134, 153, 174, 198, 222};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) d.hline(left, right, rowTops[i]);
+        const int rowBottom = i < 5 ? rowTops[i + 1] : totalTop;
+        d.text(32, (rowTops[i] + rowBottom) / 2 - 8, QString::fromUtf8(feeNames[i]));
+    }
+    d.hline(left, right, totalTop);
+    d.textRight(102, 248, "合计金额：");
+    d.textRight(421, 248, "¥");
+
+    d.text(20, 280, "收款单位（财务章）");
+    d.textRight(302, 280, "收款人：");
+    d.textRight(438, 280, "交款人：");
+    return image;
+}
+
+frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmshoufeilogin");
+    setWindowTitle("收费登记");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(tw(8760), tw(5235));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 192));
+    setPalette(pal);
+
+    Picture1 = new ReceiptPanel(this, false);
+    Picture1->setObjectName("Picture1");
+    Picture1->setGeometry(tw(120), tw(120), tw(8535), tw(4575));
+    Picture1->setPicture(receiptBackground());
+
+    auto makeBox = [this](const QString& name, int left, int top, int width, int height) {
+        auto* box = new QLineEdit(Picture1);
+        box->setObjectName(name);
+        box->setFrame(false);
+        Picture1->place(box, left, top, width, height);
+        return box;
+    };
+    for (int i = 0; i < 8; ++i) {
+        const Box& b = moneyBoxes[i];
+        txtmoney[i] = makeBox(QString("txtmoney(%1)").arg(i), b.left, b.top, b.width, b.height);
+    }
+    Label1 = receiptLabel(Picture1, "Label1");
+    Picture1->place(Label1, 3840, 840, 975, 255);
+    Label2 = receiptLabel(Picture1, "Label2");
+    Picture1->place(Label2, 5040, 840, 255, 255);
+    Label3 = receiptLabel(Picture1, "Label3");
+    Picture1->place(Label3, 5520, 840, 255, 255);
+    Label4 = receiptLabel(Picture1, "Label4");
+    Picture1->place(Label4, 7680, 840, 855, 255);
+    Label6 = receiptLabel(Picture1, "Label6");
+    Picture1->place(Label6, 1560, 3720, 4455, 255);
+    txtskr = makeBox("txtskr", 4560, 4200, 1095, 270);
+    txtjkr = makeBox("txtjkr", 6600, 4200, 1215, 270);
+
+    auto makeButton = [this](const QString& name, const QString& caption, int left, int top, int width, int height) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(tw(left), tw(top), tw(width), tw(height));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdsave = makeButton("cmdsave", "保存", 4800, 4800, 1215, 375);
+    cmdprint = makeButton("cmdprint", "打印", 6120, 4800, 1095, 375);
+    cmdexit = makeButton("cmdexit", "退出", 7320, 4800, 1215, 375);
+    connect(cmdsave, &QPushButton::clicked, this, &frmshoufeilogin::cmdsave_Click);
+    connect(cmdprint, &QPushButton::clicked, this, &frmshoufeilogin::cmdprint_Click);
+    connect(cmdexit, &QPushButton::clicked, this, &frmshoufeilogin::cmdexit_Click);
+
+    load();
+}
+
+frmshoufeilogin::~frmshoufeilogin() = default;
+
+void frmshoufeilogin::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!centred_) {
+        centred_ = true;
+        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+}
+
+void frmshoufeilogin::load()
+{
+    try {
+        ScreenRecordset = CurrentDb().OpenRecordset("select * from 收费", adOpenKeyset, adLockOptimistic);
+        for (int i = 1; i <= 7; ++i) txtmoney[i]->setText("0.00");
+        // A 32-bit count: the receipt number is not limited to 32767 receipts.
+        const qint64 count = ScreenRecordset->RecordCount();
+        const QDate today = prompt().today();
+        Label1->setText(QString::number(today.year()));
+        Label2->setText(QString::number(today.month()));
+        Label3->setText(QString::number(today.day()));
+        Label4->setText(QString("%1").arg(count + 1, 6, 10, QChar('0')));
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+QString frmshoufeilogin::ChineseFormat(Currency amount) const
+{
+    const auto text = qv::ChineseFormat(amount);
+    if (!text) throw std::overflow_error("溢出");
+    return *text;
+}
+
+void frmshoufeilogin::cmdsave_Click()
+{
+    try {
+        if (txtmoney[0]->text().trimmed().isEmpty()) {
+            msgBox("楼盘编号不能为空！", vbExclamation, "出错啦！");
+            txtmoney[0]->setFocus();
+            return;
+        }
+        // Exact fixed-point sum; an amount that is no number is reported before anything is stored.
+        std::array<Currency, 6> amounts{};
+        Currency total;
+        for (int i = 1; i <= 6; ++i) {
+            const auto amount = Currency::parse(txtmoney[i]->text());
+            if (!amount) {
+                msgBox(QString::fromUtf8(feeNames[i - 1]) + "请输入数字！", vbExclamation, "");
+                txtmoney[i]->setFocus();
+                return;
+            }
+            const auto sum = Currency::checkedAdd(total, *amount);
+            if (!sum) throw std::overflow_error("溢出");
+            amounts[i - 1] = *amount;
+            total = *sum;
+        }
+        txtmoney[7]->setText(total.toString());
+        Label6->setText(ChineseFormat(total));
+
+        if (!ScreenRecordset) throw DbError("对象关闭时，不允许操作。");
+        // fee_ID is the key of 收费: a receipt number already stored (a second 保存 of this receipt, or
+        // another workstation's receipt) is refused instead of storing two receipts under one number.
+        const qint64 number = Label4->text().toLongLong();
+        {
+            auto stored = CurrentDb().OpenRecordset("select fee_ID from 收费 where fee_ID = ?", adOpenKeyset,
+                                                    adLockOptimistic, number);
+            const bool taken = stored->RecordCount() > 0;
+            stored->Close();
+            if (taken) {
+                msgBox("收费单号" + Label4->text() + "已经保存过，不能重复保存！", vbExclamation, "出错啦！");
+                return;
+            }
+        }
+
+        ScreenRecordset->MoveLast();
+        ScreenRecordset->AddNew();
+        ScreenRecordset->setValue(0, number);
+        ScreenRecordset->setValue(1, txtmoney[0]->text());
+        ScreenRecordset->setValue(2, prompt().today());
+        for (int i = 0; i < 6; ++i) ScreenRecordset->setValue(3 + i, amounts[i].toDouble());
+        // Collector and payer may be left blank: a blank one is stored as null.
+        ScreenRecordset->setValue(9, txtskr->text().isEmpty() ? QVariant() : QVariant(txtskr->text()));
+        ScreenRecordset->setValue(10, txtjkr->text().isEmpty() ? QVariant() : QVariant(txtjkr->text()));
+        try {
+            ScreenRecordset->Update();
+        } catch (...) {
+            ScreenRecordset->CancelUpdate();
+            throw;
+        }
+        msgBox("保存成功！", vbExclamation, "");
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void frmshoufeilogin::cmdprint_Click()
+{
+    try {
+        printReceipt(Picture1, "物业费收据" + Label4->text());
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void frmshoufeilogin::cmdexit_Click()
+{
+    close();
+}
+
+void frmshoufeilogin::closeEvent(QCloseEvent* e)
+{
+    if (ScreenRecordset) {
+        ScreenRecordset->Close();
+        ScreenRecordset.reset();
+    }
+    QWidget::closeEvent(e);
+}
+
+}  // namespace qv
