@@ -117,6 +117,9 @@ void frmLogin::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (activated_) return;
     activated_ = true;
+    // The login is the window the user works in now, also where no window manager hands out the focus.
+    raise();
+    activateWindow();
     if (!txtUser->text().isEmpty()) txtPws->setFocus(Qt::ActiveWindowFocusReason);
     else txtUser->setFocus(Qt::ActiveWindowFocusReason);
 }
@@ -187,6 +190,7 @@ void frmLogin::closeEvent(QCloseEvent* e)
         auto* main = new frmmain();
         main->setAttribute(Qt::WA_DeleteOnClose);
         main->showMaximized();
+        main->activateWindow();
     }
     QWidget::closeEvent(e);
 }
