@@ -1,5 +1,6 @@
 // The database session, the recordset and the schema.
 #include "core/appservices.h"
+#include "core/db/copydb.h"
 #include "core/db/createdb.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -8,6 +9,7 @@
 #include "model/schema.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +18,63 @@ using namespace qv;
 using qv::test::ProgramEnded;
 using qv::test::ScriptedPrompt;
 using qv::test::TestDb;
+
+namespace {
+// An empty database of either engine that goes away with the test: a file in a temporary folder, or a
+// database of its own on the test server.
+struct TempTarget {
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    explicit TempTarget(TestDb::Engine engine)
+    {
+        if (engine == TestDb::Engine::SQLite) {
+            settings.sqlitePath = dir.path() + "/Data.mdb";
+            return;
+        }
+        settings = connectionSettingsFor(qEnvironmentVariable("QUVELA_TEST_PG"));
+        settings.pgDatabase = QString("quvela_copy%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial());
+    }
+    ~TempTarget()
+    {
+        if (settings.engine != TestDb::Engine::PostgreSQL) return;
+        ConnectionSettings admin = settings;
+        admin.pgDatabase = "postgres";
+        try {
+            clsCurrentDb server(admin);
+            server.ExeSql("DROP DATABASE IF EXISTS " + settings.pgDatabase + " WITH (FORCE)");
+        } catch (...) {
+        }
+    }
+    // Creates it (empty) and returns how to connect to it.
+    ConnectionSettings open()
+    {
+        ConnectionSettings s = settings;
+        s.createIfMissing = true;
+        ensureServerDatabase(s);
+        return s;
+    }
+    static int& serial()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+// Every row of every table in its listed order, as text: the same on both engines for the same data.
+QStringList dump(clsCurrentDb& db)
+{
+    QStringList out;
+    for (const TableDef& t : schemaTables()) {
+        auto rs = db.OpenRecordset("select * from " + t.name, 1, 1);
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i) cells << rs->text(i);
+            out << t.name + ": " + cells.join(" | ");
+        }
+    }
+    return out;
+}
+}  // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -227,6 +286,242 @@ private slots:
         QCOMPARE(back->RecordCount(), 1);
         QCOMPARE(back->text(3), QString("三室二厅"));
         QCOMPARE(back->text(1), QString("12.3"));
+    }
+
+    void planRowsKeepAppendOrderAfterUpdates()
+    {
+        TestDb t;
+        for (int n : {5, 3, 9, 1})
+            CurrentDb().ExeSql("insert into 预计付款 values (?, '2026-01-01', ?, '否')", n == 9 ? 8 : 7, n);
+        // Rows changed in place, through a recordset and by a statement, keep their places.
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        plan->MoveFirst();
+        plan->setValue(3, "是");
+        plan->Update();
+        CurrentDb().ExeSql("update 预计付款 set Add_money = Add_money + 100 where Add_money = ?", 3.0);
+        auto other = t.otherWorkstation();
+        auto theirs = other->OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        theirs->MoveLast();
+        theirs->setValue(2, 2.5);
+        theirs->Update();
+        auto all = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+        QCOMPARE(all->fieldCount(), 4);
+        QStringList seen;
+        for (all->MoveFirst(); !all->Eof(); all->MoveNext())
+            seen << all->text(0) + ":" + all->text(2) + ":" + all->text(3);
+        QCOMPARE(seen, QStringList({"7:5:是", "7:103:否", "8:9:否", "7:2.5:否"}));
+        auto one = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        QStringList amounts;
+        for (one->MoveFirst(); !one->Eof(); one->MoveNext()) amounts << one->text(2);
+        QCOMPARE(amounts, QStringList({"5", "103", "2.5"}));
+        // A deleted row leaves the others in their order; a new row goes to the end.
+        one->MoveFirst();
+        one->MoveNext();
+        one->Delete();
+        one->AddNew();
+        one->setValue(0, 7);
+        one->setValue(1, QDate(2026, 2, 1));
+        one->setValue(2, 4.0);
+        one->setValue(3, "否");
+        one->Update();
+        auto back = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        amounts.clear();
+        for (back->MoveFirst(); !back->Eof(); back->MoveNext()) amounts << back->text(2);
+        QCOMPARE(amounts, QStringList({"5", "2.5", "4"}));
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("currency, four decimals") << "Pct_price" << QVariant(1234567.8912) << "1234567.8912";
+        QTest::newRow("currency, large") << "Pct_price" << QVariant(98765432109.5) << "98765432109.5";
+        QTest::newRow("currency, negative") << "Pct_cashdiscount" << QVariant(-0.0001) << "-0.0001";
+        QTest::newRow("currency, null") << "Pct_parkprice" << QVariant() << "";
+        QTest::newRow("single") << "Pct_discount" << QVariant(float(0.1f)) << "0.1";
+        QTest::newRow("single, seven digits") << "Pct_discount" << QVariant(float(98.76543f)) << "98.76543";
+        QTest::newRow("date") << "Pct_pactdate" << QVariant(QDate(2000, 2, 29)) << "2000/2/29";
+        QTest::newRow("text, quote and semicolon") << "Pct_bank" << QVariant(QString("O'Neil;银行")) << "O'Neil;银行";
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, text);
+        TestDb t;
+        auto rs = CurrentDb().OpenRecordset("select * from 合同", 1, 3);
+        rs->AddNew();
+        const QVariantList base{5, "01010101", "110", "S001", 4430.0, QVariant(), 0.0, QVariant(), QVariant(),
+                                QVariant(), QVariant(), "贷款", QVariant(), QDate(2026, 1, 2), QDate(2026, 1, 3)};
+        for (int i = 0; i < base.size(); ++i)
+            if (!base[i].isNull()) rs->setValue(i, base[i]);
+        rs->setValue(column, stored);
+        rs->Update();
+        QCOMPARE(rs->text(column), text);
+        auto other = t.otherWorkstation();
+        auto back = other->OpenRecordset("select * from 合同 where Pct_ID = ?", 1, 3, 5);
+        QCOMPARE(back->text(column), text);
+        QCOMPARE(back->isNull(back->fieldIndex(column)), stored.isNull());
+        // The stored row is found again by its original values (the next save is not refused).
+        back->setValue("Pct_extra", "x");
+        back->Update();
+    }
+
+    void writeTransactionsRunOneAtATime()
+    {
+        TestDb t;
+        auto other = t.otherWorkstation();
+        // The other workstation gives up quickly instead of the usual ten seconds.
+        if (TestDb::engine() == TestDb::Engine::SQLite) other->ExeSql("PRAGMA busy_timeout = 300");
+        else other->ExeSql("select set_config('lock_timeout', '300ms', false)");
+        {
+            Transaction mine(CurrentDb());
+            CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 1, '否')");
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{*other});
+            QVERIFY(waited.elapsed() >= 250);
+            // Reading is not blocked, and sees nothing uncommitted.
+            QCOMPARE(other->OpenRecordset("select * from 预计付款", 1, 3)->RecordCount(), 0);
+            mine.commit();
+        }
+        // The refused attempt left no transaction open behind it.
+        {
+            Transaction theirs(*other);
+            other->ExeSql("insert into 预计付款 values (2, '2026-01-01', 1, '否')");
+            theirs.commit();
+        }
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 预计付款", 1, 3)->RecordCount(), 2);
+    }
+
+    void copyToTheEngineAndBackKeepsEveryRow()
+    {
+        TempTarget source(TestDb::Engine::SQLite), middle(TestDb::engine()), back(TestDb::Engine::SQLite);
+        {
+            ConnectionSettings s = source.settings;
+            s.createIfMissing = true;
+            clsCurrentDb db(s);
+            createDatabase(db, true);
+            // A plan row changed in place and one added after it: their order must survive the trip.
+            db.ExeSql("update 预计付款 set Add_paid = '是' where rowid = (select min(rowid) from 预计付款)");
+            db.ExeSql("insert into 预计付款 values (1, '2027-12-31', 0.0001, '否')");
+            db.ExeSql("delete from tblUser where UserName = 'admin'");   // numbers with a gap
+        }
+        QStringList original;
+        {
+            clsCurrentDb from(source.settings);
+            original = dump(from);
+            clsCurrentDb to(middle.open());
+            const auto counts = copyDatabase(from, to);
+            QCOMPARE(counts.size(), schemaTables().size());
+            QCOMPARE(counts[4].first, QString("合同"));
+            QVERIFY(counts[5].second > 0);
+            QCOMPARE(dump(to), original);
+            // The next login user gets a number after the copied ones.
+            to.ExeSql("insert into tblUser (UserName, PassWord, UserLevel, userID) values ('new', 'x', 3, 3)");
+            auto ids = to.OpenRecordset("select id from tblUser order by id", 1, 1);
+            ids->MoveLast();
+            QCOMPARE(ids->value(0).toLongLong(), 3);
+            to.ExeSql("delete from tblUser where UserName = 'new'");
+        }
+        {
+            clsCurrentDb from(middle.settings);
+            clsCurrentDb to(back.open());
+            copyDatabase(from, to);
+            QCOMPARE(dump(to), original);
+        }
+    }
+
+    void copyRefusesATargetHoldingRows()
+    {
+        TempTarget source(TestDb::Engine::SQLite);
+        {
+            ConnectionSettings s = source.settings;
+            s.createIfMissing = true;
+            clsCurrentDb db(s);
+            createDatabase(db, true);
+        }
+        TestDb t;   // the nine tables and the first login user
+        clsCurrentDb from(source.settings);
+        try {
+            copyDatabase(from, CurrentDb());
+            QFAIL("copied into a database that holds rows");
+        } catch (const DbError& e) {
+            QVERIFY2(e.description().contains("tblUser") && e.description().contains("没有复制任何数据"),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 合同", 1, 3)->RecordCount(), 0);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from tblUser", 1, 3)->RecordCount(), 1);
+    }
+
+    void copyThatFailsLeavesTheServerUntouched()
+    {
+        if (TestDb::engine() == TestDb::Engine::SQLite) QSKIP("the file engine takes any value in any column");
+        TempTarget source(TestDb::Engine::SQLite), target(TestDb::Engine::PostgreSQL);
+        {
+            ConnectionSettings s = source.settings;
+            s.createIfMissing = true;
+            clsCurrentDb db(s);
+            createDatabase(db, true);
+            // The file keeps a text where a date belongs; the server refuses it, late in the copy.
+            db.ExeSql("insert into 预计付款 values (1, '明年', 1, '否')");
+        }
+        clsCurrentDb from(source.settings);
+        clsCurrentDb to(target.open());
+        QVERIFY_THROWS_EXCEPTION(DbError, copyDatabase(from, to));
+        QCOMPARE(programTableCount(to), 0);
+    }
+
+    void connectionTargetsAreRead_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expected");   // engine|host|port|user|database|password|file
+        QTest::newRow("url") << "postgresql://sales@db01:5433/quvela" << "pg|db01|5433|sales|quvela||";
+        QTest::newRow("url, default port, password") << "postgres://sales:s3cret@db01/quvela" << "pg|db01|5432|sales|quvela|s3cret|";
+        QTest::newRow("url, socket folder") << "postgresql://sales@/quvela?host=/run/pg&port=6000" << "pg|/run/pg|6000|sales|quvela||";
+        QTest::newRow("keywords") << "host=/tmp/x port=54329 user=postgres dbname=postgres" << "pg|/tmp/x|54329|postgres|postgres||";
+        QTest::newRow("keywords, quoted") << "dbname='销售 库' host=db01 password='a\\'b'" << "pg|db01|5432||销售 库|a'b|";
+        QTest::newRow("file") << "/data/office/Data.mdb" << "sqlite||5432||||/data/office/Data.mdb";
+        QTest::newRow("file named like a keyword") << "hosts/Data.mdb" << "sqlite||5432||||hosts/Data.mdb";
+    }
+    void connectionTargetsAreRead()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        const ConnectionSettings s = connectionSettingsFor(target);
+        const QString got = QStringList{s.engine == TestDb::Engine::PostgreSQL ? "pg" : "sqlite", s.pgHost,
+                                        QString::number(s.pgPort), s.pgUser, s.pgDatabase, s.pgPassword, s.sqlitePath}
+                                .join('|');
+        QCOMPARE(got, expected);
+        QVERIFY(!describeTarget(s).contains("s3cret"));
+    }
+
+    void serverConnectionFailureKeepsTheServerSettings()
+    {
+        QTemporaryDir dir;
+        setAppFolderForTests(dir.path());
+        WriteIni("DataBaseEngine", "PostgreSQL");
+        WriteIni("PgHost", dir.path());      // a socket folder where no server listens
+        WriteIni("PgPort", "5999");
+        WriteIni("PgDatabase", "quvela");
+        WriteIni("PgUser", "sales");
+        WriteIni("SqlServer", "db01");
+        ScriptedPrompt p;
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, CurrentDb());
+        QCOMPARE(p.shown().size(), 1);
+        QVERIFY2(p.shown()[0].text.contains("无法连接数据库服务器"), qPrintable(p.shown()[0].text));
+        QCOMPARE(p.shown()[0].flags, 0);
+        QVERIFY(!p.shown()[0].title.has_value());
+        IniFile ini(IniPath(), "UserDefault");
+        for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"}) QCOMPARE(ini.value(key), QString());
+        QCOMPARE(ini.value("PgHost"), dir.path());
+        QCOMPARE(ini.value("PgPort"), QString("5999"));
+        QCOMPARE(ini.value("PgDatabase"), QString("quvela"));
+        QCOMPARE(ini.value("PgUser"), QString("sales"));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/Data.mdb"));
+        QVERIFY(QFileInfo(dir.path() + "/Attachment").isDir());
+        setAppFolderForTests(QString());
     }
 
     void keysAreEnforced()

@@ -127,14 +127,14 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
 {
     db_.ExeSql(db_.dialect().beginWrite());
     open_ = true;
-    if (db_.dialect().writeLock().isEmpty()) return;
-    try {
-        db_.ExeSql(db_.dialect().writeLock());
-    } catch (...) {
+    const QString lock = db_.dialect().writeLock();
+    if (lock.isEmpty()) return;
+    QSqlQuery q(db_.connection());
+    if (!q.exec(lock)) {
+        const QString text = errorText(q.lastError());
         // No destructor runs for a constructor that throws: end the transaction here.
-        QSqlQuery q(db_.connection());
         q.exec("ROLLBACK");
-        throw;
+        throw DbError(db_.dialect().describeError(text));
     }
 }
 
