@@ -1,5 +1,9 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
+#include "screens/customer/Frmkehulogin.h"
+#include "screens/property/frmbuildinglogin.h"
+#include "screens/property/frmhuxinglogin.h"
+#include "screens/sales/frmsalemanlogin.h"
 #include "screens/payment/frmshoufeilogin.h"
 #include "screens/payment/frmshoukuanlogin.h"
 #include "screens/property/Frmbuildingstylefind.h"
@@ -21,15 +25,15 @@ QWidget* make() { return new Screen(); }
 const QVector<ScreenEntry>& screenTable()
 {
     static const QVector<ScreenEntry> table = {
-        {"housestylelogin", false, nullptr},
-        {"builinglogin", true, nullptr},
+        {"housestylelogin", false, make<frmhuxinglogin>},
+        {"builinglogin", true, make<frmbuildinglogin>},
         {"housestylefind", true, make<Frmbuildingstylefind>},
         {"buildingfind", false, make<Frmbuildingfind>},
-        {"customerlogin", true, nullptr},
+        {"customerlogin", true, make<Frmkehulogin>},
         {"customerdatafind", true, make<Frmkehufind>},
         {"chargelogin", true, make<frmshoufeilogin>},
         {"chargefind", false, make<frmshoufeifind>},
-        {"salemanlogin", true, nullptr},
+        {"salemanlogin", true, make<frmsalemanlogin>},
         {"buildingsalebargain", true, make<frmhetonglogin>},
         {"gatheringmanage", true, make<frmshoukuanlogin>},
         {"salemanfind", true, make<frmsalemanfind>},
