@@ -6,6 +6,7 @@
 #include "screens/sales/frmsalemanlogin.h"
 #include "screens/payment/frmshoufeilogin.h"
 #include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/frmshoukuanfind.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/customer/Frmkehufind.h"
@@ -38,7 +39,7 @@ const QVector<ScreenEntry>& screenTable()
         {"gatheringmanage", true, make<frmshoukuanlogin>},
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},
-        {"gatheringfind", false, nullptr},
+        {"gatheringfind", false, make<frmshoukuanfind>},
         {"adduser", false, nullptr},
     };
     return table;
