@@ -1,5 +1,6 @@
 #include "core/qtprompt.h"
 #include "core/appservices.h"
+#include "core/db/currentdb.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -88,7 +89,9 @@ QDate QtPromptService::today() { return QDate::currentDate(); }
 
 void QtPromptService::endProgram(int code)
 {
-    // "At once": no event loop, no further handlers.
+    // "At once": no event loop, no further handlers. The session is closed first: left to the
+    // static destructors run by exit(), it would be torn down after Qt SQL's own globals (crash).
+    ReleaseCurrentDb();
     std::exit(code);
 }
 
