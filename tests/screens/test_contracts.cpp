@@ -802,17 +802,29 @@ void TestContracts::void_confirmDeletesContractAndPlan()
 
 void TestContracts::void_isAtomic()
 {
+    // A trigger refuses to delete plan rows, so voiding fails after the contract row is deleted.
     TestDb db(true);
-    CurrentDb().ExeSql("create trigger keep_plan before delete on 预计付款 begin select raise(abort, '付款计划不能删除'); end");
+    const QString plan = CurrentDb().dialect().storageTable("预计付款");
+    if (TestDb::engine() == TestDb::Engine::PostgreSQL) {
+        CurrentDb().ExeSql("create function keep_plan() returns trigger language plpgsql as "
+                           "$$ begin raise exception '付款计划不能删除'; end $$");
+        CurrentDb().ExeSql("create trigger keep_plan before delete on " + plan +
+                           " for each row execute function keep_plan()");
+    } else {
+        CurrentDb().ExeSql("create trigger keep_plan before delete on " + plan +
+                           " begin select raise(abort, '付款计划不能删除'); end");
+    }
     ScriptedPrompt p;
     frmhetonglogin f;
     pick(f, "2");
     p.expectMessage("确定要作废吗？", vbYesNo, QString(), vbYes);
-    p.expectMessage("付款计划不能删除", vbOKOnly, std::nullopt);
     QTest::mouseClick(f.cmddel, Qt::LeftButton);
-    QV_VERIFY_PROMPTS(p);
+    QCOMPARE(p.shown().size(), 2);
+    QVERIFY2(p.shown()[1].text.contains("付款计划不能删除"), qPrintable(p.shown()[1].text));
+    QCOMPARE(p.shown()[1].flags, int(vbOKOnly));
+    QCOMPARE(p.shown()[1].title, std::optional<QString>());
     QCOMPARE(contract(2)->RecordCount(), 1);   // the contract row was not deleted without its plan
-    QCOMPARE(plan(2)->RecordCount(), 3);
+    QCOMPARE(::plan(2)->RecordCount(), 3);
     QCOMPARE(f.combofind->findText("2"), 1);
 }
 

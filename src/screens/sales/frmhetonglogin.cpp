@@ -58,11 +58,20 @@ QDate dateOf(const QString& text, const QString& what)
     return d;
 }
 
+// The number in Label22 as the integer key column takes it.
 qint32 contractNumberOf(const QString& text)
 {
-    const auto id = toInteger(leadingNumber(text));
-    if (!id) throw DbError("合同编号“" + text + "”溢出。");
+    const auto v = parseNumber(text);
+    const auto id = v ? toInteger(*v) : std::nullopt;
+    if (!id) throw DbError("合同编号“" + text + "”不是有效的整数（类型不匹配）。");
     return *id;
+}
+
+// Long numbers show from their first character.
+void showText(QComboBox* combo, const QString& text)
+{
+    combo->setEditText(text);
+    if (combo->lineEdit()) combo->lineEdit()->setCursorPosition(0);
 }
 
 // Optional columns take no value when their box is left blank.
@@ -301,9 +310,9 @@ void frmhetonglogin::displaymingxi()
                                1, 3, n);
     Label25->setText("已签订");
     Label22->setText(SelectedContract);
-    combolounum->setEditText(rs->text(1));
-    combobuyerid->setEditText(rs->text(2));
-    combosaleid->setEditText(rs->text(3));
+    showText(combolounum, rs->text(1));
+    showText(combobuyerid, rs->text(2));
+    showText(combosaleid, rs->text(3));
     txtprice->setText(rs->text(4));
     txtzhekou->setText(rs->text(5));
     txtcashzhekou->setText(rs->text(6));
@@ -311,7 +320,7 @@ void frmhetonglogin::displaymingxi()
     txtcheweip->setText(rs->text(8));
     txtbasenum->setText(rs->text(9));
     txtbasep->setText(rs->text(10));
-    combofukuan->setEditText(rs->text(11));
+    showText(combofukuan, rs->text(11));
     txtbank->setText(rs->text(12));
     DTPicker1->setDate(rs->value(13).toDate());
     DTPicker2->setDate(rs->value(14).toDate());
