@@ -1,4 +1,5 @@
 #include "core/startup/startup.h"
+#include "core/db/currentdb.h"
 #include "core/startup/frmlogo.h"
 #include <QApplication>
 
@@ -8,7 +9,10 @@ int startProgram(QApplication& app)
 {
     auto* splash = new frmLogo();
     splash->show();
-    return app.exec();
+    const int code = app.exec();
+    // The last window was closed by its frame: close the session while Qt SQL is still there.
+    ReleaseCurrentDb();
+    return code;
 }
 
 }  // namespace qv
