@@ -46,6 +46,14 @@ struct Fixture {
         else g.mnu_NotFiter->trigger();
     }
     int count() const { return g.recordset()->RecordCount(); }
+    // A condition as this engine receives it: "{f}" is the quoted field, "{like}" its LIKE.
+    QString condition(QString shape, const QString& field) const
+    {
+        const Dialect& d = CurrentDb().dialect();
+        Recordset* rs = g.recordset();
+        shape.replace("{f}", d.quoteIdentifier(rs->fieldName(rs->fieldIndex(field))));
+        return shape.replace("{like}", d.likeIgnoringCase());
+    }
     QStringList names() const
     {
         QStringList out;
@@ -82,8 +90,8 @@ private slots:
         QCOMPARE(g.lblCount->text(), QString("当前显示的记录数为:6"));
         QCOMPARE(g.dg->model()->rowCount(), 6);
         QCOMPARE(g.Combo1->count(), 12);
-        QCOMPARE(g.Combo1->itemText(0), QString("Hon_ID"));
-        QCOMPARE(g.Combo1->itemText(11), QString("Hon_memo"));
+        QCOMPARE(g.Combo1->itemText(0).toLower(), QString("hon_id"));
+        QCOMPARE(g.Combo1->itemText(11).toLower(), QString("hon_memo"));
         QV_VERIFY_PROMPTS(p);
     }
 
@@ -96,24 +104,24 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariant>("param");
         QTest::addColumn<int>("rows");
-        QTest::newRow("apostrophe") << kCustomers << "Hon_name" << "O'Neil" << true << "\"Hon_name\" LIKE ?"
+        QTest::newRow("apostrophe") << kCustomers << "Hon_name" << "O'Neil" << true << "{f} {like} ?"
                                     << QVariant("%O'Neil%") << 1;
-        QTest::newRow("letters in any case") << kCustomers << "hon_name" << "o'neil" << true << "\"Hon_name\" LIKE ?"
+        QTest::newRow("letters in any case") << kCustomers << "hon_name" << "o'neil" << true << "{f} {like} ?"
                                              << QVariant("%o'neil%") << 1;
         QTest::newRow("typed SQL stays a value") << kCustomers << "Hon_name" << "x' or '1'='1" << true
-                                                 << "\"Hon_name\" LIKE ?" << QVariant("%x' or '1'='1%") << 0;
-        QTest::newRow("exclude text") << kCustomers << "Hon_sex" << "男" << false << "\"Hon_sex\" NOT LIKE ?"
+                                                 << "{f} {like} ?" << QVariant("%x' or '1'='1%") << 0;
+        QTest::newRow("exclude text") << kCustomers << "Hon_sex" << "男" << false << "{f} NOT {like} ?"
                                       << QVariant("%男%") << 5;
-        QTest::newRow("exclude a number") << "select * from 合同" << "Pct_ID" << "1" << false << "\"Pct_ID\" <> ?"
+        QTest::newRow("exclude a number") << "select * from 合同" << "Pct_ID" << "1" << false << "{f} <> ?"
                                           << QVariant(qlonglong(1)) << 3;
-        QTest::newRow("currency") << "select * from 楼盘" << "hos_price" << "4430.5" << true << "\"hos_price\" = ?"
+        QTest::newRow("currency") << "select * from 楼盘" << "hos_price" << "4430.5" << true << "{f} = ?"
                                   << QVariant(4430.5) << 2;
         QTest::newRow("single") << "select * from 户型" << "Hst_buildarea" << "89.9" << true
-                                << "\"Hst_buildarea\" = ?" << QVariant(89.9f) << 1;
-        QTest::newRow("date") << kCustomers << "Hon_birthday" << "1970/1/10" << true << "\"Hon_birthday\" = ?"
+                                << "{f} = ?" << QVariant(89.9f) << 1;
+        QTest::newRow("date") << kCustomers << "Hon_birthday" << "1970/1/10" << true << "{f} = ?"
                               << QVariant(QDate(1970, 1, 10)) << 1;
         QTest::newRow("exclude a date") << kCustomers << "Hon_birthday" << "1970-01-10" << false
-                                        << "\"Hon_birthday\" <> ?" << QVariant(QDate(1970, 1, 10)) << 7;
+                                        << "{f} <> ?" << QVariant(QDate(1970, 1, 10)) << 7;
     }
     void filterConditionIsSafeAndTyped()
     {
@@ -129,7 +137,7 @@ private slots:
         QV_VERIFY_PROMPTS(f.p);
         const QString q = f.g.accumulatedQuery();
         QVERIFY2(q.startsWith("Select * From (" + source + ") as QryTemp"), qPrintable(q));
-        QVERIFY2(q.endsWith(" Where " + condition), qPrintable(q));
+        QVERIFY2(q.endsWith(" Where " + f.condition(condition, field)), qPrintable(q));
         QCOMPARE(f.g.accumulatedParams(), QVariantList{param});
         QCOMPARE(f.count(), rows);
         QCOMPARE(f.g.lblCount->text(), "当前显示的记录数为:" + QString::number(rows));
@@ -171,7 +179,7 @@ private slots:
         f.filter("Hon_name", "");
         QCOMPARE(f.names(), QStringList{"陈静"});
         QCOMPARE(f.g.accumulatedQuery().count(" Between ? And ?"), 1);
-        QVERIFY(f.g.accumulatedQuery().endsWith("\"Hon_birthday\" Between ? And ?"));
+        QVERIFY(f.g.accumulatedQuery().endsWith(f.condition("{f} Between ? And ?", "Hon_birthday")));
         QCOMPARE(f.g.accumulatedParams().mid(2), (QVariantList{QDate(1980, 1, 1), QDate(1989, 12, 31)}));
         QV_VERIFY_PROMPTS(f.p);
     }
@@ -343,7 +351,7 @@ private slots:
         QCOMPARE(f.g.recordset()->AbsolutePosition(), 1);
         for (QComboBox* b : {f.g.Combo1, f.g.UsrText1, f.g.UsrText2}) QCOMPARE(b->currentText(), QString("x"));
         QTest::mouseClick(dg->viewport(), Qt::LeftButton, {}, dg->visualRect(dg->model()->index(2, 1)).center());
-        QCOMPARE(f.g.Combo1->currentText(), QString("Hon_name"));
+        QCOMPARE(f.g.Combo1->currentText().toLower(), QString("hon_name"));
         QCOMPARE(f.g.UsrText1->currentText(), QString("张伟"));
         QCOMPARE(f.g.UsrText2->currentText(), QString("张伟"));
 

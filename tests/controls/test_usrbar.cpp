@@ -195,14 +195,16 @@ private slots:
         QV_VERIFY_PROMPTS(p);
     }
 
-    void badQueryIsReported()
+    void queryWithoutASecondColumnIsReported()
     {
-        test::TestDb db(false);
+        test::TestDb db(true);
         test::ScriptedPrompt p;
         CurrentUserName = "admin";
-        usrCombo c;                                  // the default query names no table of ours
-        p.expectMessage("no such table: tblCity", vbOKOnly, std::nullopt);
+        usrCombo c;
+        c.setDataSource("select Hst_ID from 户型");
+        p.expectMessage("在对应所需名称或序数的集合中，未找到项目（1）。", vbOKOnly, std::nullopt);
         c.show();
+        QCOMPARE(c.Combo1->count(), 0);
         QV_VERIFY_PROMPTS(p);
     }
 
