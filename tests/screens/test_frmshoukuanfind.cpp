@@ -308,6 +308,16 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
         receipt.cmddel->click();
         QV_VERIFY_PROMPTS(p);
     }
+    {
+        frmhetongfind contracts;
+        contracts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&contracts));
+        contracts.Option2->setChecked(true);
+        contracts.txtloupannum->setText("01020302");
+        contracts.cmdfind->click();
+        clickRow(contracts.gridhetong, 1);
+        QVERIFY(!column(contracts.gridshiji, 1).contains("7777.77"));
+    }
     frmshoukuanfind f;
     QVERIFY(!column(f.MSHFlexGrid1, 0).contains(number));
     f.Option1->setChecked(true);

@@ -74,7 +74,6 @@ frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
     setWindowTitle("收费登记");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(tw(8760), tw(5235));
     setAutoFillBackground(true);
     QPalette pal = palette();
