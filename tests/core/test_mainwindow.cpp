@@ -2,6 +2,7 @@
 // table, one window per modeless screen, and the exit command.
 #include "core/db/currentdb.h"
 #include "core/screentable.h"
+#include "core/session.h"
 #include "core/startup/frmmain.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
@@ -127,7 +128,12 @@ void activate(QWidget* w)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { opened.clear(); }
+    void init()
+    {
+        opened.clear();
+        // Every item as the super administrator has it; what each class may choose is tested with the access rules.
+        CurrentUserLevel = "1";
+    }
     void cleanup();
     void menuBarHoldsEveryItem();
     void shortcutOpensScreen_data();

@@ -1,4 +1,5 @@
 #include "core/startup/frmmain.h"
+#include "core/access.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -89,6 +90,8 @@ frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
     resize(tw(9120), tw(6810));
     if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
     buildMenus();
+    // What the logged-in user's class may not choose stays disabled.
+    applyMenuAccess(this);
 }
 
 void frmmain::buildMenus()
@@ -119,12 +122,14 @@ QWidget* frmmain::openScreen(const QString& item)
         if (e.menuItem == item) entry = &e;
     // Items whose screen is not there (backup, restore) do nothing.
     if (!entry || !entry->create) return nullptr;
+    if (!mayOpen(item, currentUserClass())) return nullptr;
 
     try {
         if (!entry->modal) {
             QPointer<QWidget>& open = modeless_[item];
             if (!open) {
                 open = entry->create();
+                applyAccess(open);
                 open->setAttribute(Qt::WA_DeleteOnClose);
             }
             open->show();
@@ -134,6 +139,7 @@ QWidget* frmmain::openScreen(const QString& item)
         }
 
         QPointer<QWidget> screen = entry->create();
+        applyAccess(screen);
         screen->setAttribute(Qt::WA_DeleteOnClose);
         if (auto* dialog = qobject_cast<QDialog*>(screen.data())) {
             dialog->setWindowModality(Qt::ApplicationModal);
