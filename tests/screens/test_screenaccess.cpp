@@ -10,6 +10,7 @@
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeifind.h"
 #include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/frmshoukuanfind.h"
 #include "screens/payment/frmshoukuanlogin.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/property/Frmbuildingstylefind.h"
@@ -66,6 +67,7 @@ const QVector<ScreenCase>& screenCases()
         {"frmsalemanfind", make<frmsalemanfind>, {}, 3},
         {"frmhetongfind", make<frmhetongfind>, {}, 3},
         {"frmshoufeifind", make<frmshoufeifind>, {}, 3},
+        {"frmshoukuanfind", make<frmshoukuanfind>, {}, 3},
     };
     return cases;
 }
