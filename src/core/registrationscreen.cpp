@@ -120,6 +120,8 @@ void RegistrationScreen::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (centred_) return;
     centred_ = true;
+    // The view would scroll to its current row (the last one) when first shown; the list opens at its top.
+    if (cfg_.grid) cfg_.grid->scrollToTop();
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
         r.moveCenter(s->availableGeometry().center());
@@ -176,8 +178,11 @@ void RegistrationScreen::displaygrid()
     } catch (const std::exception& e) {
         reportFailure(e);
     }
-    // Like the original grid, the last row written is the current one.
+    // Like the original grid, the last row written is the current one (a click below the rows
+    // selects it); the list still opens at its top, with nothing highlighted.
     if (row > 0) g.setRow(row);
+    g.clearSelection();
+    g.scrollToTop();
 }
 
 void RegistrationScreen::displaymingxi()
