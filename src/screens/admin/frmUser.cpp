@@ -136,6 +136,7 @@ void frmUser::buildControls()
     }
     UsrUserName = new UsrText(Frame1);
     place(UsrUserName, "UsrUserName", 1440, 360, 1695, 300);
+    UsrUserName->clear();
     UsrUserName->setProperty("Tag", "1");
     UsrUserName->installEventFilter(this);
 
@@ -175,6 +176,9 @@ void frmUser::buildControls()
     QFont small = lblLabel1->font();
     small.setPixelSize(12);
     lblLabel1->setFont(small);
+    // The help text is shown whole: the box grows downwards where the font needs more room
+    // (there is free space beside the buttons).
+    lblLabel1->resize(lblLabel1->width(), qMax(lblLabel1->height(), lblLabel1->heightForWidth(lblLabel1->width())));
 
     dg = new QTreeWidget(Frame1);
     place(dg, "dg", 240, 2760, 8775, 2895);
