@@ -243,6 +243,22 @@ private slots:
         QCOMPARE(back->text(3), QString("是"));
     }
 
+    void changingTheSecondOfTwoIdenticalRowsKeepsTheirOrder()
+    {
+        TestDb t;
+        for (const char* paid : {"否", "否", "是"})
+            CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 100, ?)", QString(paid));
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 1);
+        plan->MoveFirst();
+        plan->MoveNext();
+        plan->setValue(3, "已付");
+        plan->Update();
+        auto back = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+        QStringList flags;
+        for (back->MoveFirst(); !back->Eof(); back->MoveNext()) flags << back->text(3);
+        QCOMPARE(flags, QStringList({"否", "已付", "是"}));
+    }
+
     void rowChangedOrRemovedMeanwhileIsNotOverwritten()
     {
         TestDb t(true);

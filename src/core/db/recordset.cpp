@@ -214,8 +214,19 @@ QString Recordset::whereOriginal(const QVector<QVariant>& original, QVariantList
         conds << d.notDistinct(names_[i]);
         binds << (original[i].isValid() ? original[i] : QVariant());
     }
+    // Identical rows can only occur in the keyless table; the k-th identical row of the result
+    // (which lists that table in append order) is the k-th stored one.
+    QString pick = " limit 1";
+    const TableDef* table = findTable(baseTable_);
+    if (table && table->key.isEmpty()) {
+        int k = 0;
+        for (int r = 0; r < pos_ && r < rows_.size(); ++r)
+            if (rows_[r] == original) ++k;
+        pick = (d.appendOrder().isEmpty() ? QString() : " order by " + d.appendOrder()) + " limit 1 offset " +
+               QString::number(k);
+    }
     return d.rowIdentity() + " = (select " + d.rowIdentity() + " from " + d.storageTable(baseTable_) + " where " +
-           conds.join(" and ") + " limit 1)";
+           conds.join(" and ") + pick + ")";
 }
 
 void Recordset::storeReturned(QSqlQuery& q, QVector<QVariant>& target)
