@@ -1,0 +1,245 @@
+// Launch day: ten workstations sign contracts at the same moment for overlapping units, each through
+// the contract screen itself, on one database. Afterwards no unit has two contracts, every accepted
+// contract has all its plan rows, no contract is lost and every refusal was "此房已售出！" or a clear
+// number clash. Runs on both engines: the file with its busy timeout, the server with its write lock.
+//
+// The test program starts copies of itself as the workstations: "--sign-worker FOLDER START UNITS...".
+#include "core/appservices.h"
+#include "core/db/currentdb.h"
+#include "core/dberror.h"
+#include "core/prompt.h"
+#include "screens/sales/frmhetonglogin.h"
+#include "support/testdb.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QtTest>
+#include "core/flexgrid.h"
+#include <cstdio>
+
+using namespace qv;
+using qv::test::TestDb;
+
+namespace {
+
+constexpr int kWorkstations = 10;
+constexpr int kPlanRows = 3;
+const QStringList kBuyers{"110101199001011234", "110101198502023456"};
+
+// A workstation's prompt service: every message is answered OK and remembered.
+class RecordingPrompt : public PromptService {
+public:
+    QStringList messages;
+    int message(const QString& text, int, const std::optional<QString>&) override
+    {
+        messages << text;
+        return vbOK;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    bool printImage(const QImage&, const QString&) override { return false; }
+    QDate today() override { return QDate(2026, 3, 1); }
+    [[noreturn]] void endProgram(int code) override
+    {
+        std::printf("ERROR program ended (%d): %s\n", code, qPrintable(messages.join(" / ")));
+        std::fflush(stdout);
+        std::exit(3);
+    }
+};
+
+// One workstation: for each unit, 新合同, fill in the unit, buyer, salesperson and three plan rows,
+// 签订合同; after a number clash the screen offers the next number and the user presses 签订合同 again.
+int signWorker(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QStringList args = app.arguments();
+    const int at = args.indexOf("--sign-worker");
+    setAppFolderForTests(args[at + 1]);
+    const qint64 start = args[at + 2].toLongLong();
+    const QStringList units = args.mid(at + 3);
+    RecordingPrompt prompt;
+    setPromptService(&prompt);
+    frmhetonglogin screen;
+    auto* cmdadd = screen.findChild<QPushButton*>("cmdadd");
+    auto* label22 = screen.findChild<QLabel*>("Label22");
+    auto* unitBox = screen.findChild<QComboBox*>("combolounum");
+    auto* buyerBox = screen.findChild<QComboBox*>("combobuyerid");
+    auto* salesBox = screen.findChild<QComboBox*>("combosaleid");
+    auto* grid = screen.findChild<FlexGrid*>("gridhetong");
+    if (!cmdadd || !label22 || !unitBox || !buyerBox || !salesBox || !grid || !prompt.messages.isEmpty()) {
+        std::printf("ERROR screen not ready: %s\n", qPrintable(prompt.messages.join(" / ")));
+        return 2;
+    }
+    // Everyone presses at the same moment.
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(2);
+    // Half the workstations keep numbers of their own, as if each had pressed 新合同 at a different
+    // time: only the sold check inside the signing transaction stands between two of them and the same unit.
+    const int base = qEnvironmentVariableIntValue("QUVELA_SIGN_NUMBER_BASE");
+    int n = 0;
+    for (const QString& unit : units) {
+        ++n;
+        cmdadd->click();   // 新合同
+        if (base > 0) label22->setText(QString::number(base + n));
+        unitBox->setEditText(unit);
+        buyerBox->setEditText(kBuyers[n % kBuyers.size()]);
+        salesBox->setEditText("S001");
+        for (int r = 1; r <= kPlanRows; ++r) {
+            grid->setTextMatrix(r, 0, QString("2026/%1/1").arg(r + 3));
+            grid->setTextMatrix(r, 1, QString::number(r * 1000 + unit.right(2).toInt()));
+        }
+        grid->setRow(kPlanRows + 1);
+        for (int attempt = 0;; ++attempt) {
+            const QString number = label22->text();
+            prompt.messages.clear();
+            cmdadd->click();   // 签订合同
+            const QString said = prompt.messages.join(" / ");
+            if (said == "签订成功！") {
+                std::printf("SIGNED %s %s\n", qPrintable(number), qPrintable(unit));
+                break;
+            }
+            if (said == "此房已售出！") {
+                std::printf("SOLD %s\n", qPrintable(unit));
+                break;
+            }
+            if (said.contains(QString("合同编号 %1 已被其他合同使用").arg(number)) && attempt < 50) {
+                std::printf("CLASH %s %s\n", qPrintable(number), qPrintable(unit));
+                continue;   // the screen now shows the next free number
+            }
+            std::printf("ERROR %s: %s\n", qPrintable(unit), qPrintable(said));
+            break;
+        }
+        std::fflush(stdout);
+    }
+    setPromptService(nullptr);
+    ReleaseCurrentDb();   // the exit command closes the connection before the program ends
+    return 0;
+}
+
+QStringList column(clsCurrentDb& db, const QString& sql, const QVariantList& params = {})
+{
+    QStringList out;
+    auto rs = db.OpenRecordset(sql, 1, 1, params);
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->text(0);
+    return out;
+}
+
+}  // namespace
+
+class TestSigningConcurrency : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("sqlite") << int(TestDb::Engine::SQLite);
+        QTest::newRow("postgresql") << int(TestDb::Engine::PostgreSQL);
+    }
+    void init()
+    {
+        QFETCH_GLOBAL(int, engine);
+        TestDb::setEngine(TestDb::Engine(engine));
+        if (TestDb::engine() == TestDb::Engine::PostgreSQL && !TestDb::serverAvailable())
+            QSKIP(TestDb::noServerMessage());
+    }
+
+    void tenWorkstationsSignAtOnce()
+    {
+        TestDb t(true);
+        auto& db = CurrentDb();
+        const QStringList soldBefore = column(db, "select Pct_houseID from 合同");
+        const int contractsBefore = soldBefore.size();
+        const int planBefore = int(column(db, "select Add_pactid from 预计付款").size());
+        // Twelve units, some already sold; every workstation tries all of them, each in its own order.
+        QStringList units = column(db, "select hos_id from 楼盘").mid(0, 12);
+        for (const QString& s : soldBefore)
+            if (!units.contains(s)) units << s;
+        QStringList free;
+        for (const QString& u : units)
+            if (!soldBefore.contains(u)) free << u;
+        QVERIFY(free.size() >= 8);
+        QVERIFY(free.size() < units.size());
+        ReleaseCurrentDb();   // the workstations are the only writers
+
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2500;
+        std::vector<std::unique_ptr<QProcess>> procs;
+        for (int w = 0; w < kWorkstations; ++w) {
+            QStringList mine;
+            for (int i = 0; i < units.size(); ++i) mine << units[(i + w * 5) % units.size()];
+            if (w % 2) std::reverse(mine.begin(), mine.end());
+            auto p = std::make_unique<QProcess>();
+            if (w % 2) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("QUVELA_SIGN_NUMBER_BASE", QString::number(1000 * w));
+                p->setProcessEnvironment(env);
+            }
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     QStringList{"--sign-worker", t.folder(), QString::number(start)} + mine);
+            QVERIFY(p->waitForStarted());
+            procs.push_back(std::move(p));
+        }
+        QStringList lines;
+        for (auto& p : procs) {
+            QVERIFY2(p->waitForFinished(180000), "a workstation did not finish");
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            QVERIFY2(p->exitCode() == 0, qPrintable(out));
+            lines << out.split('\n', Qt::SkipEmptyParts);
+        }
+
+        QMap<QString, QString> signedUnitOf;   // contract number -> unit
+        int sold = 0, clashes = 0;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(' ');
+            if (f[0] == "SIGNED") {
+                QVERIFY2(!signedUnitOf.contains(f[1]), qPrintable("number given twice: " + line));
+                signedUnitOf[f[1]] = f[2];
+            } else if (f[0] == "SOLD") {
+                ++sold;
+            } else if (f[0] == "CLASH") {
+                ++clashes;
+            } else {
+                QFAIL(qPrintable("refused otherwise: " + line));
+            }
+        }
+        qInfo("%d signed, %d refused as sold, %d number clashes (retried with the next number)",
+              int(signedUnitOf.size()), sold, clashes);
+        // Every free unit sold exactly once; every already sold unit refused everywhere.
+        QStringList signedUnits = signedUnitOf.values();
+        signedUnits.sort();
+        QStringList expected = free;
+        expected.sort();
+        QCOMPARE(signedUnits, expected);
+        QCOMPARE(sold, kWorkstations * units.size() - free.size());
+
+        clsCurrentDb& check = CurrentDb();
+        QCOMPARE(column(check, "select Pct_houseID from 合同 group by Pct_houseID having count(*) > 1"), QStringList());
+        QCOMPARE(column(check, "select Pct_ID from 合同").size(), contractsBefore + signedUnitOf.size());
+        for (auto it = signedUnitOf.cbegin(); it != signedUnitOf.cend(); ++it) {
+            QCOMPARE(column(check, "select Pct_houseID from 合同 where Pct_ID = ?", {it.key().toLongLong()}),
+                     QStringList{it.value()});
+            QStringList plan;
+            for (int r = 1; r <= kPlanRows; ++r) plan << QString::number(r * 1000 + it.value().right(2).toInt());
+            QCOMPARE(column(check, "select Add_money from 预计付款 where Add_pactid = ?", {it.key().toLongLong()}), plan);
+        }
+        // No plan rows of a contract that was not stored.
+        QCOMPARE(column(check, "select Add_pactid from 预计付款").size(), planBefore + kPlanRows * signedUnitOf.size());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--sign-worker") == 0) return signWorker(argc, argv);
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    TestSigningConcurrency t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_signing_concurrency.moc"
