@@ -263,6 +263,29 @@ private slots:
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->ComUserLevel));
         QCOMPARE(w->classNumber(), short(0));
         closeScreen(w);
+        QV_VERIFY_PROMPTS(p);
+    }
+
+    // Leaving the name box by a click on a user in the list refills the list; the click still
+    // chooses that user, so 删除 right after it acts on it.
+    void listChoiceSurvivesLeavingTheNameBox()
+    {
+        TestDb db;
+        addUser("li", "pw", 3);
+        Prompt p;
+        QPointer<frmUser> w = openScreen();
+        w->UsrUserName->setFocus();
+        QTest::keyClicks(w->UsrUserName, "wang");
+        const auto li = w->dg->findItems("li", Qt::MatchExactly, 0);
+        QCOMPARE(li.size(), 1);
+        QTest::mouseClick(w->dg->viewport(), Qt::LeftButton, {}, w->dg->visualItemRect(li.first()).center());
+        QCoreApplication::processEvents();
+        QVERIFY(w->dg->currentItem());
+        QCOMPARE(w->dg->currentItem()->text(0), QString("li"));
+        QVERIFY(w->dg->currentItem()->isSelected());
+        p.expectMessage(confirmDelete("li"), 33, kTitle, vbCancel);
+        QTest::mouseClick(w->IsBDel, Qt::LeftButton);
+        closeScreen(w);
     }
 
     // 取消 sets the closing flag: a check still pending from leaving the name box does not run.

@@ -205,6 +205,10 @@ void frmUser::buildControls()
 
 void frmUser::fillList()
 {
+    // The list is refilled when the name box is left, often by a click on the list itself:
+    // the user's choice of a row survives the refill.
+    QTreeWidgetItem* current = dg->currentItem();
+    const QString selectedKey = current && current->isSelected() ? current->data(0, Qt::UserRole).toString() : QString();
     dg->clear();
     if (!UserRecordset) return;
     for (UserRecordset->MoveFirst(); !UserRecordset->Eof(); UserRecordset->MoveNext()) {
@@ -214,6 +218,7 @@ void frmUser::fillList()
         // Passwords are never shown.
         item->setText(1, QStringLiteral("******"));
         item->setText(2, className(UserRecordset->value("UserLevel")));
+        if (!selectedKey.isEmpty() && item->data(0, Qt::UserRole).toString() == selectedKey) dg->setCurrentItem(item);
     }
 }
 
