@@ -1,4 +1,5 @@
 #include "core/db/dialect.h"
+#include <QRegularExpression>
 
 namespace qv {
 
@@ -94,8 +95,15 @@ public:
         if (engineType == kFloat4Oid && !raw.isNull()) return double(float(raw.toDouble()));
         return raw;
     }
-    QString describeError(const QString& engineText) const override
+    QString describeError(const QString& rawText) const override
     {
+        // The server quotes the statement it ran (with the driver's generated statement name) and marks
+        // the position: noise for the user, and it differs between two runs of the same failure.
+        QStringList kept;
+        static const QRegularExpression context(R"(^(LINE \d+:|\s*\^\s*$))");
+        for (const QString& line : rawText.split('\n'))
+            if (!context.match(line).hasMatch()) kept << line;
+        const QString engineText = kept.join('\n').trimmed();
         if (engineText.contains("duplicate key value", Qt::CaseInsensitive)) return kKeyClash + engineText;
         if (engineText.contains("lock timeout", Qt::CaseInsensitive))
             return "数据库正被其他工作站占用，等待超时，本次没有保存：" + engineText;
