@@ -112,6 +112,7 @@ void TestLogin::firstRunPrefillsAndFocusesPassword()
 
 void TestLogin::loadLocatesDatabase()
 {
+    if (TestDb::engine() == TestDb::Engine::PostgreSQL) QSKIP("a server database has no file to locate");
     TestDb db;
     ScriptedPrompt p;
     const QString attachment = db.folder() + "Attachment";
