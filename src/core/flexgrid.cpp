@@ -7,7 +7,7 @@ namespace qv {
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : qMax(0, int(cells_.size()) - 1);
+    return parent.isValid() ? 0 : qMax(0, rows_ - 1);
 }
 int FlexGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
@@ -26,10 +26,33 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     return section + 1;
 }
 
+void FlexGridModel::dropSpans(qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        if (spans_[i].offset != kNull) unused_ += spans_[i].length;
+}
+
+void FlexGridModel::compactPool()
+{
+    // Only when at least half of a sizeable pool is unused, so a fill never compacts more than
+    // a few times in all.
+    if (unused_ < 65536 || unused_ * 2 < qsizetype(pool_.size())) return;
+    std::vector<char16_t> packed;
+    packed.reserve(pool_.size() - unused_);
+    for (Span& s : spans_) {
+        if (s.offset == kNull) continue;
+        const quint32 at = quint32(packed.size());
+        packed.insert(packed.end(), pool_.begin() + s.offset, pool_.begin() + s.offset + s.length);
+        s.offset = at;
+    }
+    pool_.swap(packed);
+    unused_ = 0;
+}
+
 void FlexGridModel::setRows(int n)
 {
     n = qMax(1, n);
-    const int old = int(cells_.size());
+    const int old = rows_;
     if (n == old) return;
     const int oldView = qMax(0, old - 1), newView = n - 1;
     const bool signal = !batch_ && oldView != newView;
@@ -37,8 +60,10 @@ void FlexGridModel::setRows(int n)
         if (newView > oldView) beginInsertRows({}, oldView, newView - 1);
         else beginRemoveRows({}, newView, oldView - 1);
     }
-    cells_.resize(n);
-    for (int r = old; r < n; ++r) cells_[r].resize(cols_);
+    if (n < old) dropSpans(qsizetype(n) * cols_, spans_.size());
+    spans_.resize(qsizetype(n) * cols_);
+    rows_ = n;
+    compactPool();
     if (signal) {
         if (newView > oldView) endInsertRows();
         else endRemoveRows();
@@ -49,21 +74,49 @@ void FlexGridModel::setCols(int n)
 {
     n = qMax(1, n);
     if (!batch_) beginResetModel();
-    cols_ = n;
-    for (auto& r : cells_) r.resize(n);
+    if (n != cols_) {
+        QVector<Span> spans(qsizetype(rows_) * n);
+        const int keep = qMin(n, cols_);
+        for (int r = 0; r < rows_; ++r) {
+            for (int c = 0; c < keep; ++c) spans[qsizetype(r) * n + c] = span(r, c);
+            dropSpans(qsizetype(r) * cols_ + keep, qsizetype(r + 1) * cols_);
+        }
+        spans_.swap(spans);
+        cols_ = n;
+        compactPool();
+    }
     if (!batch_) endResetModel();
 }
 
 QString FlexGridModel::text(int r, int c) const
 {
-    if (r < 0 || r >= cells_.size() || c < 0 || c >= cols_) return {};
-    return cells_[r][c];
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return {};
+    const Span& s = span(r, c);
+    if (s.offset == kNull) return {};
+    if (s.length == 0) return QStringLiteral("");
+    return QString(reinterpret_cast<const QChar*>(pool_.data() + s.offset), qsizetype(s.length));
 }
 
 void FlexGridModel::setText(int r, int c, const QString& t)
 {
-    if (r < 0 || r >= cells_.size() || c < 0 || c >= cols_) return;
-    cells_[r][c] = t;
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
+    Span& s = span(r, c);
+    const quint32 length = quint32(t.size());
+    if (t.isNull()) {
+        if (s.offset != kNull) unused_ += s.length;
+        s = Span{};
+    } else if (s.offset != kNull && length <= s.length) {
+        // Fits where the old text was.
+        std::copy(t.utf16(), t.utf16() + length, pool_.begin() + s.offset);
+        unused_ += s.length - length;
+        s.length = length;
+    } else {
+        if (s.offset != kNull) unused_ += s.length;
+        s.offset = quint32(pool_.size());
+        s.length = length;
+        pool_.insert(pool_.end(), t.utf16(), t.utf16() + length);
+        compactPool();
+    }
     if (batch_) return;
     if (r == 0) emit headerDataChanged(Qt::Horizontal, c, c);
     else emit dataChanged(index(r - 1, c), index(r - 1, c));
@@ -71,8 +124,9 @@ void FlexGridModel::setText(int r, int c, const QString& t)
 
 void FlexGridModel::clearTexts()
 {
-    for (auto& r : cells_)
-        for (auto& c : r) c.clear();
+    std::fill(spans_.begin(), spans_.end(), Span{});
+    std::vector<char16_t>().swap(pool_);
+    unused_ = 0;
     if (batch_) return;
     emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, cols_ - 1));
@@ -80,9 +134,12 @@ void FlexGridModel::clearTexts()
 
 void FlexGridModel::removeRow(int r)
 {
-    if (r < 1 || r >= cells_.size()) return;
+    if (r < 1 || r >= rows_) return;
     if (!batch_) beginRemoveRows({}, r - 1, r - 1);
-    cells_.removeAt(r);
+    dropSpans(qsizetype(r) * cols_, qsizetype(r + 1) * cols_);
+    spans_.remove(qsizetype(r) * cols_, cols_);
+    --rows_;
+    compactPool();
     if (!batch_) endRemoveRows();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QVector>
+#include <vector>
 
 namespace qv {
 
@@ -16,7 +17,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    int rows() const { return int(cells_.size()); }
+    int rows() const { return rows_; }
     int cols() const { return cols_; }
     void setRows(int n);
     void setCols(int n);
@@ -30,7 +31,21 @@ public:
     void endBatch();
 
 private:
-    QVector<QVector<QString>> cells_;   // cells_[row][col]; row 0 is the header row
+    // The texts of a large office's grids (100,000 rows and more) live in one character pool; a cell
+    // is a span of it. No allocation per cell, and clearing or dropping rows frees nothing per cell.
+    struct Span {
+        quint32 offset = kNull;   // kNull: a null text (never set, or cleared)
+        quint32 length = 0;
+    };
+    static constexpr quint32 kNull = 0xFFFFFFFFu;
+    Span& span(int r, int c) { return spans_[qsizetype(r) * cols_ + c]; }
+    const Span& span(int r, int c) const { return spans_[qsizetype(r) * cols_ + c]; }
+    void dropSpans(qsizetype from, qsizetype to);   // counts the texts of spans_[from, to) as unused
+    void compactPool();
+    int rows_ = 0;                      // grid rows; row 0 is the header row
+    QVector<Span> spans_;               // rows_ * cols_, row by row
+    std::vector<char16_t> pool_;
+    qsizetype unused_ = 0;              // characters of pool_ no span refers to
     int cols_ = 2;
     int fixedCols_ = 1;
     int batch_ = 0;
