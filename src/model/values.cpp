@@ -139,17 +139,20 @@ QString basicNumberText(T v, int precision)
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    // Formatted in place, one string made at the end: grids format hundreds of thousands of these.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-    QString text = QString::fromLatin1(buf, res.ptr - buf).toUpper();
-    if (text.startsWith(u'-')) {
-        bool onlyZero = true;
-        for (qsizetype i = 1; i < text.size() && onlyZero; ++i)
-            onlyZero = text[i] == u'0' || text[i] == u'.';
-        if (onlyZero)
-            text.remove(0, 1);
+    const char* begin = buf;
+    bool onlyZero = buf[0] == '-';
+    for (char* p = buf; p < res.ptr; ++p) {
+        if (*p == 'e')
+            *p = 'E';
+        if (p > buf && *p != '0' && *p != '.')
+            onlyZero = false;
     }
-    return text;
+    if (onlyZero)
+        ++begin; // negative zero shows as "0"
+    return QString::fromLatin1(begin, res.ptr - begin);
 }
 
 bool isFloatVariant(const QVariant& v)
@@ -283,7 +286,19 @@ std::optional<Currency> Currency::fromDouble(double d)
 {
     if (!std::isfinite(d))
         return std::nullopt;
-    const double r = roundHalfEven(d * double(kUnitsPerWhole));
+    const double x = d * double(kUnitsPerWhole);
+    if (std::fabs(x) < 4503599627370496.0) {
+        // Below 2^52 the whole part fits and x - whole is exact: half to even without floor/fmod,
+        // which grids of amounts call hundreds of thousands of times.
+        qint64 whole = qint64(x); // towards zero
+        const double rest = x - double(whole);
+        if (rest > 0.5 || (rest == 0.5 && (whole & 1)))
+            ++whole;
+        else if (rest < -0.5 || (rest == -0.5 && (whole & 1)))
+            --whole;
+        return fromUnits(whole);
+    }
+    const double r = roundHalfEven(x);
     // 2^63 is exact as a double; the largest double below it fits a qint64.
     constexpr double limit = 9223372036854775808.0;
     if (!(r >= -limit && r < limit))
@@ -359,18 +374,26 @@ QString Currency::toString() const
     const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
     const quint64 whole = magnitude / kUnitsPerWhole;
     quint64 frac = magnitude % kUnitsPerWhole;
-    QString text = negative ? QStringLiteral("-") : QString();
-    text += QString::number(whole);
+    // Formatted in place, one string made at the end: grids show hundreds of thousands of amounts.
+    char buf[32];
+    char* p = buf;
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, whole).ptr;
     if (frac != 0) {
         int width = 4;
         while (frac % 10 == 0) {
             frac /= 10;
             --width;
         }
-        text += u'.';
-        text += QStringLiteral("%1").arg(frac, width, 10, QLatin1Char('0'));
+        *p++ = '.';
+        for (int i = width - 1; i >= 0; --i) {
+            p[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += width;
     }
-    return text;
+    return QString::fromLatin1(buf, p - buf);
 }
 
 Currency Currency::operator+(Currency o) const
@@ -397,7 +420,20 @@ QString dateText(const QDate& d)
 {
     if (!d.isValid())
         return QString();
-    return QStringLiteral("%1/%2/%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month()).arg(d.day());
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999)
+        return QStringLiteral("%1/%2/%3").arg(y, 4, 10, QLatin1Char('0')).arg(m).arg(day);
+    // The common case formatted in place: one string, no argument parsing.
+    char buf[12];
+    char* p = buf;
+    for (int div = 1000; div > 0; div /= 10)
+        *p++ = char('0' + y / div % 10);
+    *p++ = '/';
+    p = std::to_chars(p, buf + sizeof buf, m).ptr;
+    *p++ = '/';
+    p = std::to_chars(p, buf + sizeof buf, day).ptr;
+    return QString::fromLatin1(buf, p - buf);
 }
 
 double leadingNumber(const QString& text)
