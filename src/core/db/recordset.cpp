@@ -139,13 +139,16 @@ int Recordset::fieldIndex(const QString& name) const
     return -1;
 }
 
-QVariant Recordset::value(int i) const
+// By reference: grid fills read every field of every row.
+const QVariant& Recordset::field(int i) const
 {
     if (edit_ != Edit::None && pos_ >= 0 && pos_ < rows_.size() && i >= 0 && i < buffer_.size()) return buffer_[i];
     requireCurrent();
     if (i < 0 || i >= names_.size()) throw DbError(QString("在对应所需名称或序数的集合中，未找到项目（%1）。").arg(i));
     return rows_[pos_][i];
 }
+
+QVariant Recordset::value(int i) const { return field(i); }
 
 QVariant Recordset::value(const QString& name) const
 {
@@ -154,7 +157,7 @@ QVariant Recordset::value(const QString& name) const
     return value(i);
 }
 
-QString Recordset::text(int i) const { return cellText(value(i), fieldType(i)); }
+QString Recordset::text(int i) const { return cellText(field(i), fieldType(i)); }
 QString Recordset::text(const QString& name) const
 {
     int i = fieldIndex(name);

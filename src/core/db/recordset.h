@@ -41,7 +41,7 @@ public:
     // Values in program form: dates as QDate, numbers as double or qlonglong, null as invalid QVariant.
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
-    bool isNull(int i) const { return !value(i).isValid() || value(i).isNull(); }
+    bool isNull(int i) const { const QVariant& v = field(i); return !v.isValid() || v.isNull(); }
     // The default text form of a field (empty for null), as grids show it.
     QString text(int i) const;
     QString text(const QString& name) const;
@@ -112,6 +112,7 @@ public:
     int rowOfBookmark(Bookmark b) const;     // -1 when absent
 
 private:
+    const QVariant& field(int i) const;   // value(i) without the copy
     void requireCurrent() const;
     void requireOpen() const;
     QString whereOriginal(const QVector<QVariant>& original, QVariantList& binds) const;
