@@ -72,6 +72,10 @@ public:
     QString beginWrite() const override { return "BEGIN IMMEDIATE"; }
     QString rowIdentity() const override { return "rowid"; }
     QString appendOrder() const override { return "rowid"; }
+    // A page cache of up to 64 MB (the default is 2 MB): the grids of a large office read whole tables
+    // in key order, which visits the table's pages many times over. The engine keeps the cache while
+    // no other workstation writes to the file.
+    QStringList sessionSetup() const override { return {"PRAGMA cache_size = -65536"}; }
     QString notDistinct(const QString& column) const override { return column + " IS ?"; }
     QString dateLiteral(const QDate& date) const override { return "'" + date.toString(Qt::ISODate) + "'"; }
     QString tableExistsQuery() const override
