@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <stdexcept>
 
 namespace qv {
@@ -206,7 +207,9 @@ void frmshoukuanlogin::load()
         for (int r = 0; r < rs->RecordCount(); ++r) numbers << rs->row(r).value(0).toString();
         rs->Close();
         const QSignalBlocker block(Combo1);
-        Combo1->addItems(numbers);
+        // A plain string list: a large office has hundreds of thousands of numbers, and the combo's
+        // default item model spends an object per item.
+        Combo1->setModel(new QStringListModel(numbers, Combo1));
         Combo1->setCurrentIndex(-1);
         Combo1->setEditText(QString());
     } catch (const std::exception& e) {

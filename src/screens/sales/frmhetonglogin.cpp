@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStringListModel>
 
 #include <cfloat>
 #include <cmath>
@@ -258,7 +259,9 @@ void frmhetonglogin::formLoad()
             QStringList items;
             for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) items << rs->text(0);
             rs->Close();
-            combo->addItems(items);
+            // A plain string list: the unit and customer lists of a large office hold 100,000 items,
+            // and the combo's default item model spends an object per item.
+            combo->setModel(new QStringListModel(items, combo));
         };
         fill(combolounum, "select * from 楼盘");
         fill(combobuyerid, "select * from 客户资料");
