@@ -219,11 +219,18 @@ private slots:
         QTest::mouseClick(w->isBEditCode, Qt::LeftButton);
         QV_VERIFY_PROMPTS(p);
 
-        QFile file(db.path());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray raw = file.readAll();
-        QVERIFY(!raw.contains(secret.toUtf8()));
-        QVERIFY(!raw.contains("n3w-secret"));
+        // Neither password is stored anywhere in the table, nor (SQLite) anywhere in the file.
+        auto rs = CurrentDb().OpenRecordset("select * from tblUser", 1, 3);
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            for (int c = 0; c < rs->fieldCount(); ++c)
+                QVERIFY(!rs->text(c).contains("secret"));
+        if (TestDb::engine() == TestDb::Engine::SQLite) {
+            QFile file(db.path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray raw = file.readAll();
+            QVERIFY(!raw.contains(secret.toUtf8()));
+            QVERIFY(!raw.contains("n3w-secret"));
+        }
         for (int c = 0; c < 3; ++c)
             for (const QString& t : listColumn(w, c)) QVERIFY(!t.contains("secret") && !t.startsWith("$argon2"));
         for (const auto& m : p.shown()) QVERIFY(!m.text.contains("secret"));
