@@ -23,6 +23,11 @@ public:
     // nullopt when the user cancels.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
+    // The same for a password: the answer is never shown on screen.
+    virtual std::optional<QString> inputSecret(const QString& prompt, const QString& title)
+    {
+        return input(prompt, title, QString());
+    }
     // Prints one page holding the image at (0,0), scaled from the image's resolution to the printer's.
     // Returns false when nothing was printed (no printer and no file chosen, or a failure).
     virtual bool printImage(const QImage& image, const QString& jobName) = 0;

@@ -68,6 +68,15 @@ std::optional<QString> QtPromptService::input(const QString& promptText, const Q
     return answer;
 }
 
+std::optional<QString> QtPromptService::inputSecret(const QString& promptText, const QString& title)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(QApplication::activeWindow(), title, promptText, QLineEdit::Password,
+                                           QString(), &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
 bool QtPromptService::printImage(const QImage& image, const QString& jobName)
 {
     QPrinter printer(QPrinter::HighResolution);

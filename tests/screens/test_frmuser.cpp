@@ -218,6 +218,7 @@ private slots:
         p.expectMessage(kChanged, 0, std::nullopt);
         QTest::mouseClick(w->isBEditCode, Qt::LeftButton);
         QV_VERIFY_PROMPTS(p);
+        QCOMPARE(p.secretInputs(), 2);   // both boxes hide what is typed
 
         // Neither password is stored anywhere in the table, nor (SQLite) anywhere in the file.
         auto rs = CurrentDb().OpenRecordset("select * from tblUser", 1, 3);

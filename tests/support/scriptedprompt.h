@@ -39,6 +39,13 @@ public:
 
     int message(const QString& text, int flags, const std::optional<QString>& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> inputSecret(const QString& prompt, const QString& title) override
+    {
+        ++secretInputs_;
+        return input(prompt, title, QString());
+    }
+    // How many of the input boxes shown hid what was typed.
+    int secretInputs() const { return secretInputs_; }
     bool printImage(const QImage& image, const QString& jobName) override;
     QDate today() override { return today_; }
     [[noreturn]] void endProgram(int code = 0) override { throw ProgramEnded(code); }
@@ -60,6 +67,7 @@ private:
     QStringList prefills_;
     QVector<QImage> printed_;
     QDate today_{2026, 12, 12};
+    int secretInputs_ = 0;
 };
 
 }  // namespace qv::test

@@ -371,7 +371,7 @@ void frmUser::isBEditCode_Click()
         const auto name = selectedName();
         if (!name) return;
         const QString cancelled = QStringLiteral("已取消,密码未修改!");
-        const auto old = prompt().input("请输入" + *name + "的原始密码?", kPasswordTitle, QString());
+        const auto old = prompt().inputSecret("请输入" + *name + "的原始密码?", kPasswordTitle);
         if (!old) {
             msgBoxDefaultTitle(cancelled, vbOKOnly);
             return;
@@ -385,7 +385,7 @@ void frmUser::isBEditCode_Click()
                 msgBoxDefaultTitle(QStringLiteral("密码输入不正确,修改密码失败!"), vbOKOnly);
                 return;
             }
-            const auto fresh = prompt().input("请输入" + *name + "的新密码!", kPasswordTitle, QString());
+            const auto fresh = prompt().inputSecret("请输入" + *name + "的新密码!", kPasswordTitle);
             if (!fresh) {
                 msgBoxDefaultTitle(cancelled, vbOKOnly);
                 return;
