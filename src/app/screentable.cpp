@@ -1,12 +1,13 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
+#include "screens/admin/frmUser.h"
 #include "screens/customer/Frmkehulogin.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
-#include "screens/sales/frmsalemanlogin.h"
 #include "screens/payment/frmshoufeilogin.h"
 #include "screens/payment/frmshoukuanlogin.h"
 #include "screens/payment/frmshoukuanfind.h"
+#include "screens/property/frmbuildinglogin.h"
+#include "screens/property/frmhuxinglogin.h"
+#include "screens/sales/frmsalemanlogin.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/customer/Frmkehufind.h"
@@ -40,7 +41,7 @@ const QVector<ScreenEntry>& screenTable()
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
-        {"adduser", false, nullptr},
+        {"adduser", false, make<frmUser>},
     };
     return table;
 }
