@@ -13,9 +13,9 @@
 #include "screens/customer/Frmkehufind.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/payment/frmshoufeifind.h"
-#include <QWidget>
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmhetonglogin.h"
+#include <QWidget>
 
 namespace qv {
 
