@@ -77,6 +77,7 @@ frmLogin::frmLogin(QWidget* parent)
     txtPws = new QLineEdit(this);
     txtPws->setObjectName("txtPws");
     txtPws->setEchoMode(QLineEdit::Password);
+    txtPws->setStyleSheet("lineedit-password-character: 42");   // shows "*" for every character
     txtPws->setGeometry(tw(1680), tw(480), tw(2295), tw(300));
     txtPws->installEventFilter(this);
 

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGuiApplication>
 #include <QScreen>
 
 namespace qv {
@@ -115,6 +116,17 @@ void frmmain::buildMenus()
 
 QAction* frmmain::menuItem(const QString& name) const { return findChild<QAction*>(name); }
 
+namespace {
+// Record screens open centred on the screen, whatever the window manager would choose.
+void centreOnScreen(QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    w->move(free.x() + (free.width() - w->width()) / 2, free.y() + (free.height() - w->height()) / 2);
+}
+}  // namespace
+
 QWidget* frmmain::openScreen(const QString& item)
 {
     const ScreenEntry* entry = nullptr;
@@ -129,6 +141,7 @@ QWidget* frmmain::openScreen(const QString& item)
             QPointer<QWidget>& open = modeless_[item];
             if (!open) {
                 open = entry->create();
+                centreOnScreen(open);
                 applyAccess(open);
                 open->setAttribute(Qt::WA_DeleteOnClose);
             }
@@ -139,6 +152,7 @@ QWidget* frmmain::openScreen(const QString& item)
         }
 
         QPointer<QWidget> screen = entry->create();
+        centreOnScreen(screen);
         applyAccess(screen);
         screen->setAttribute(Qt::WA_DeleteOnClose);
         if (auto* dialog = qobject_cast<QDialog*>(screen.data())) {

@@ -131,6 +131,7 @@ void frmUser::buildControls()
         txtPws1[i] = new QLineEdit(Frame1);
         place(txtPws1[i], QString("txtPws1(%1)").arg(i), 1440, i == 0 ? 800 : 1240, 1695, 300);
         txtPws1[i]->setEchoMode(QLineEdit::Password);
+        txtPws1[i]->setStyleSheet("lineedit-password-character: 42");   // "*" for every character
         txtPws1[i]->setProperty("Tag", "1");
         txtPws1[i]->installEventFilter(this);
     }
