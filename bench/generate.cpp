@@ -1,7 +1,9 @@
 // Builds the database of a large office, deterministic from a seed:
 // 5,000 unit types, 50,000 units, 100,000 customers, 1,000 staff, 50,000 contracts,
 // 1,000,000 plan rows, 100,000 fees, 200,000 collections.
-//   bench_generate [--seed N] PATH
+//   bench_generate [--seed N] PATH|postgresql://USER@HOST:PORT/DBNAME
+// A server database is created when the server has none of that name; it must not hold the tables yet.
+#include "core/db/copydb.h"
 #include "core/db/createdb.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -56,23 +58,28 @@ int main(int argc, char** argv)
         args.remove(at, 2);
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: bench_generate [--seed N] PATH\n");
+        std::fprintf(stderr, "usage: bench_generate [--seed N] PATH|postgresql://USER@HOST:PORT/DBNAME\n");
         return 2;
     }
-    const QString path = args[1];
-    if (QFileInfo::exists(path)) {
+    ConnectionSettings s = connectionSettingsFor(args[1]);
+    const bool file = s.engine == ConnectionSettings::Engine::SQLite;
+    const QString path = describeTarget(s);
+    if (file && QFileInfo::exists(s.sqlitePath)) {
         std::fprintf(stderr, "%s exists; remove it first\n", qPrintable(path));
         return 1;
     }
     QElapsedTimer timer;
     timer.start();
     try {
-        ConnectionSettings s;
-        s.sqlitePath = path;
-        s.createIfMissing = true;
+        s.createIfMissing = file;
+        ensureServerDatabase(s);
         clsCurrentDb db(s);
+        if (!file && programTableCount(db) > 0) {
+            std::fprintf(stderr, "%s already holds the program's tables; drop the database first\n", qPrintable(path));
+            return 1;
+        }
         createDatabase(db, false);
-        db.ExeSql("PRAGMA synchronous = OFF");
+        if (file) db.ExeSql("PRAGMA synchronous = OFF");
         std::mt19937_64 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         const char* layouts[] = {"二室二厅", "一室二厅", "一室二厅", "复    式", "三室二厅"};
