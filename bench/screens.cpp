@@ -192,8 +192,10 @@ std::function<void(QWidget*)> option(const char* opt, QVector<QPair<const char*,
         for (const auto& [edit, text] : texts) {
             if (auto* e = w->findChild<QLineEdit*>(edit); e && !qobject_cast<QComboBox*>(e->parent()))
                 e->setText(text);
+            else if (auto* combo = child<QComboBox>(w, edit); combo->isEditable())
+                combo->setEditText(text);
             else
-                child<QComboBox>(w, edit)->setEditText(text);
+                combo->setCurrentIndex(combo->findText(text));
         }
     };
 }
@@ -383,11 +385,12 @@ public:
     explicit ShowWatch(double t0) : t0_(t0) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (e->type() == QEvent::Hide && o->objectName() == "frmLogo" && splashGone_ < 0) splashGone_ = wallMs() - t0_;
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             if (o->objectName() == "frmLogo" && splash_ < 0) splash_ = wallMs() - t0_;
             if (o->objectName() == "frmLogin") {
                 const double login = wallMs() - t0_;
-                std::printf("%.1f\t%.1f\t%.1f\n", splash_, login, cpuMs());
+                std::printf("%.1f\t%.1f\t%.1f\t%.1f\n", splash_, login, cpuMs(), login - splashGone_);
                 std::fflush(stdout);
                 _exit(0);
             }
@@ -398,6 +401,7 @@ public:
 private:
     double t0_;
     double splash_ = -1;
+    double splashGone_ = -1;
 };
 
 int benchTable(const QString& file, int runs, const QString& only, bool showSql)
@@ -494,7 +498,7 @@ int main(int argc, char** argv)
 
     if (startup) {
         // Several fresh processes; medians of start -> splash shown, start -> login shown.
-        std::vector<double> splash, login, cpu;
+        std::vector<double> splash, login, cpu, loginOwn;
         for (int i = 0; i < std::max(1, runs); ++i) {
             int fds[2];
             if (pipe(fds) != 0) return 1;
@@ -514,18 +518,19 @@ int main(int argc, char** argv)
             close(fds[0]);
             int status = 0;
             waitpid(pid, &status, 0);
-            double s = 0, l = 0, c = 0;
-            if (n <= 0 || std::sscanf(buf, "%lf %lf %lf", &s, &l, &c) != 3) {
+            double s = 0, l = 0, c = 0, own = 0;
+            if (n <= 0 || std::sscanf(buf, "%lf %lf %lf %lf", &s, &l, &c, &own) != 4) {
                 std::fprintf(stderr, "startup run failed\n");
                 return 1;
             }
             splash.push_back(s);
             login.push_back(l);
             cpu.push_back(c);
+            loginOwn.push_back(own);
         }
         std::printf("start -> splash shown: %.1f ms (median of %zu)\n", median(splash), splash.size());
-        std::printf("start -> login window shown: %.1f ms (the splash stays its 1000 ms first)\n", median(login));
-        std::printf("start -> login window, less the splash's second: %.1f ms\n", median(login) - 1000.0);
+        std::printf("start -> login window shown: %.1f ms (the splash is up first, for its 1000 ms timer)\n", median(login));
+        std::printf("splash timer fired -> login window shown (making the login window): %.1f ms\n", median(loginOwn));
         std::printf("process CPU time until the login window: %.1f ms\n", median(cpu));
         return 0;
     }
