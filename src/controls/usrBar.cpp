@@ -9,13 +9,13 @@ namespace qv {
 
 usrBar::usrBar(QWidget* parent) : QWidget(parent)
 {
-    struct Spec { QPushButton** member; const char* name; const char* caption; };
-    const Spec specs[] = {
+    struct ButtonDef { QPushButton** member; const char* name; const char* caption; };
+    const ButtonDef buttons[] = {
         {&IsBAddNew, "IsBAddNew", "新增"}, {&IsBEdit, "IsBEdit", "编辑"},   {&IsBDelData, "IsBDelData", "删除"},
         {&IsBSave, "IsBSave", "保存"},     {&IsBCancel, "IsBCancel", "取消"}, {&IsBClose, "IsBClose", "关闭"},
     };
     int left = 0;
-    for (const Spec& s : specs) {
+    for (const ButtonDef& s : buttons) {
         auto* b = new QPushButton(QString::fromUtf8(s.caption), this);
         b->setObjectName(QString::fromLatin1(s.name));
         b->setGeometry(tw(left), 0, tw(kButtonWidth), tw(kButtonHeight));
