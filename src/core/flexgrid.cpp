@@ -2,8 +2,23 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QThreadPool>
 
 namespace qv {
+
+namespace {
+// Freeing a large listing's rows (a million values and more) takes as long as reading them did;
+// when the grid holds the last reference, that is done on a worker thread, so replacing or closing
+// a listing does not keep the user waiting. The rows are implicitly shared, so this is safe.
+void releaseSource(std::shared_ptr<const GridRowSource>& source)
+{
+    if (source && source.use_count() == 1 && source->rows.size() >= 10000)
+        QThreadPool::globalInstance()->start([s = std::move(source)]() mutable { s.reset(); });
+    source.reset();
+}
+}  // namespace
+
+FlexGridModel::~FlexGridModel() { releaseSource(source_); }
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const
 {
@@ -29,7 +44,7 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
 void FlexGridModel::dropSpans(qsizetype from, qsizetype to)
 {
     for (qsizetype i = from; i < to; ++i)
-        if (spans_[i].offset != kNull) unused_ += spans_[i].length;
+        if (hasText(spans_[i])) unused_ += spans_[i].length;
 }
 
 void FlexGridModel::compactPool()
@@ -40,7 +55,7 @@ void FlexGridModel::compactPool()
     std::vector<char16_t> packed;
     packed.reserve(pool_.size() - unused_);
     for (Span& s : spans_) {
-        if (s.offset == kNull) continue;
+        if (!hasText(s)) continue;
         const quint32 at = quint32(packed.size());
         packed.insert(packed.end(), pool_.begin() + s.offset, pool_.begin() + s.offset + s.length);
         s.offset = at;
@@ -92,6 +107,7 @@ QString FlexGridModel::text(int r, int c) const
 {
     if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return {};
     const Span& s = span(r, c);
+    if (s.offset == kSource) return sourceText(s, c);
     if (s.offset == kNull) return {};
     if (s.length == 0) return QStringLiteral("");
     return QString(reinterpret_cast<const QChar*>(pool_.data() + s.offset), qsizetype(s.length));
@@ -103,18 +119,16 @@ void FlexGridModel::setText(int r, int c, const QString& t)
     Span& s = span(r, c);
     const quint32 length = quint32(t.size());
     if (t.isNull()) {
-        if (s.offset != kNull) unused_ += s.length;
+        if (hasText(s)) unused_ += s.length;
         s = Span{};
-    } else if (s.offset != kNull && length <= s.length) {
+    } else if (hasText(s) && length <= s.length) {
         // Fits where the old text was.
         std::copy(t.utf16(), t.utf16() + length, pool_.begin() + s.offset);
         unused_ += s.length - length;
         s.length = length;
     } else {
-        if (s.offset != kNull) unused_ += s.length;
-        s.offset = quint32(pool_.size());
-        s.length = length;
-        pool_.insert(pool_.end(), t.utf16(), t.utf16() + length);
+        if (hasText(s)) unused_ += s.length;
+        appendText(s, t);
         compactPool();
     }
     if (batch_) return;
@@ -122,9 +136,57 @@ void FlexGridModel::setText(int r, int c, const QString& t)
     else emit dataChanged(index(r - 1, c), index(r - 1, c));
 }
 
+void FlexGridModel::appendText(Span& s, const QString& t)
+{
+    s.offset = quint32(pool_.size());
+    s.length = quint32(t.size());
+    pool_.insert(pool_.end(), t.utf16(), t.utf16() + t.size());
+}
+
+QString FlexGridModel::sourceText(const Span& s, int c) const
+{
+    const GridRowSource& src = *source_;
+    const int stored = c < src.storedCol.size() ? src.storedCol[c] : -1;
+    const QVector<QVariant>& values = src.rows[s.length];
+    if (stored < 0 || stored >= values.size()) return {};
+    return cellText(values[stored], src.types.value(c, ValueType::Text));
+}
+
+void FlexGridModel::setRowSource(std::shared_ptr<const GridRowSource> source, int rowCount)
+{
+    if (source_) {
+        // Cells still showing the previous source keep their texts.
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                Span& s = span(r, c);
+                if (s.offset != kSource) continue;
+                const QString t = sourceText(s, c);
+                if (t.isNull()) s = Span{};
+                else appendText(s, t);
+            }
+        releaseSource(source_);
+        compactPool();
+    }
+    source_ = std::move(source);
+    if (!source_) return;
+    const int n = qMin(qMin(rowCount, rows_ - 1), int(source_->rows.size()));
+    const int cols = qMin(cols_, int(source_->storedCol.size()));
+    for (int c = 0; c < cols; ++c) {
+        if (source_->storedCol[c] < 0) continue;
+        for (int r = 1; r <= n; ++r) {
+            Span& s = span(r, c);
+            if (hasText(s)) unused_ += s.length;
+            s = Span{kSource, quint32(r - 1)};
+        }
+    }
+    compactPool();
+    if (!batch_ && n > 0) emit dataChanged(index(0, 0), index(n - 1, cols_ - 1));
+}
+
 void FlexGridModel::clearTexts()
 {
     std::fill(spans_.begin(), spans_.end(), Span{});
+    releaseSource(source_);
     std::vector<char16_t>().swap(pool_);
     unused_ = 0;
     if (batch_) return;

@@ -5,13 +5,25 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QVector>
+#include <memory>
 #include <vector>
+#include "model/values.h"
 
 namespace qv {
+
+// Stored values a grid shows without writing them cell by cell: data row r (1..) of a column with a
+// stored column shows cellText(rows[r - 1][storedCol[c]], types[c]), formatted only when the cell is
+// read or drawn. The rows are an implicitly shared copy, so the recordset may close or change after.
+struct GridRowSource {
+    QVector<QVector<QVariant>> rows;
+    QVector<int> storedCol;         // per grid column; -1: the column is written as text
+    QVector<ValueType> types;       // per grid column
+};
 
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    ~FlexGridModel() override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -26,6 +38,9 @@ public:
     void clearTexts();
     void removeRow(int r);
     void setFixedCols(int n);
+    // Data rows 1..rowCount take their source columns from `source` (cells written later win; a
+    // previous source's cells still shown are written out as texts first).
+    void setRowSource(std::shared_ptr<const GridRowSource> source, int rowCount);
     // While a batch is open, cell writes do not signal the view; the batch end refreshes once.
     void beginBatch();
     void endBatch();
@@ -38,6 +53,10 @@ private:
         quint32 length = 0;
     };
     static constexpr quint32 kNull = 0xFFFFFFFFu;
+    static constexpr quint32 kSource = 0xFFFFFFFEu;   // from source_; length is the source row
+    static bool hasText(const Span& s) { return s.offset < kSource; }
+    QString sourceText(const Span& s, int c) const;
+    void appendText(Span& s, const QString& t);
     Span& span(int r, int c) { return spans_[qsizetype(r) * cols_ + c]; }
     const Span& span(int r, int c) const { return spans_[qsizetype(r) * cols_ + c]; }
     void dropSpans(qsizetype from, qsizetype to);   // counts the texts of spans_[from, to) as unused
@@ -46,6 +65,7 @@ private:
     QVector<Span> spans_;               // rows_ * cols_, row by row
     std::vector<char16_t> pool_;
     qsizetype unused_ = 0;              // characters of pool_ no span refers to
+    std::shared_ptr<const GridRowSource> source_;
     int cols_ = 2;
     int fixedCols_ = 1;
     int batch_ = 0;
@@ -65,6 +85,11 @@ public:
     void setFixedCols(int n);
     QString TextMatrix(int r, int c) const { return model_.text(r, c); }
     void setTextMatrix(int r, int c, const QString& t) { model_.setText(r, c, t); }
+    // Shows stored values in data rows 1..rowCount without formatting them now (see GridRowSource).
+    void setRowSource(std::shared_ptr<const GridRowSource> source, int rowCount)
+    {
+        model_.setRowSource(std::move(source), rowCount);
+    }
     int Row() const { return row_; }
     void setRow(int r);
     int Col() const { return col_; }

@@ -17,7 +17,7 @@ namespace qv {
 
 QueryColumn QueryColumn::field(const QString& header, int position)
 {
-    return {header, [position](const Recordset& rs) { return rs.text(position); }};
+    return {header, [position](const Recordset& rs) { return rs.text(position); }, position};
 }
 
 QueryScreen::QueryScreen(QuerySetup setup) : setup_(std::move(setup)) {}
@@ -41,19 +41,53 @@ void QueryScreen::setgridhead()
 
 void QueryScreen::displaygrid(Recordset& rs)
 {
+    // Stored-field columns are shown from a shared copy of the rows and formatted when drawn; only
+    // computed columns are written here, row by row, and a failing one ends the listing as before.
     FlexGrid& g = *setup_.grid;
+    const int ncols = int(setup_.columns.size());
+    auto source = std::make_shared<GridRowSource>();
+    QVector<int> written;                 // the columns computed here
+    for (int c = 0; c < ncols; ++c) {
+        const int pos = setup_.columns[c].storedPosition;
+        const bool lazy = pos >= 0 && pos < rs.fieldCount();
+        source->storedCol << (lazy ? pos : -1);
+        source->types << (lazy ? rs.fieldType(pos) : ValueType::Text);
+        if (!lazy) written << c;
+    }
+    source->rows = rs.rows();
     int row = 0;
+    int col = ncols;                      // the column being written in `row`
     try {
         FlexGrid::Batch batch(g);
-        if (rs.RecordCount() > 0) {
-            rs.MoveFirst();
-            while (!rs.Eof()) {
-                ++row;
-                for (int c = 0; c < setup_.columns.size(); ++c)
-                    g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
-                rs.MoveNext();
+        try {
+            if (rs.RecordCount() > 0) {
+                rs.MoveFirst();
+                if (written.isEmpty()) {
+                    row = rs.RecordCount();
+                    rs.MoveLast();
+                    rs.MoveNext();
+                }
+                while (!rs.Eof()) {
+                    ++row;
+                    for (const int c : written) {
+                        col = c;
+                        g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
+                    }
+                    col = ncols;
+                    rs.MoveNext();
+                }
             }
+        } catch (...) {
+            // The stored columns show the same rows as if written: complete rows, and the cells
+            // before the failing one in its row.
+            const int complete = col < ncols ? row - 1 : row;
+            g.setRowSource(source, complete);
+            if (col < ncols)
+                for (int c = 0; c < col; ++c)
+                    if (source->storedCol[c] >= 0) g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
+            throw;
         }
+        g.setRowSource(source, row);
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }

@@ -38,6 +38,7 @@ class Recordset;
 struct QueryColumn {
     QString header;
     std::function<QString(const Recordset&)> cell;   // text of the cell for the recordset's current row
+    int storedPosition = -1;   // field(): the position shown, so the grid can format it when drawn
 
     // The default text of the stored value at this position of the result (empty for null).
     static QueryColumn field(const QString& header, int position);

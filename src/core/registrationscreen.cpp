@@ -155,25 +155,50 @@ void RegistrationScreen::setgridhead()
 
 void RegistrationScreen::displaygrid()
 {
+    // Stored columns are shown from a shared copy of the rows and formatted when drawn; computed
+    // columns are written here, and a failing one ends the listing as before.
     FlexGrid& g = *cfg_.grid;
     int row = 0;
     try {
         Recordset& r = rs();
         FlexGrid::Batch batch(g);
         const int n = r.RecordCount();
-        QVector<ValueType> types;
-        for (const GridColumn& c : cfg_.columns) types << (c.storedCol >= 0 ? r.fieldType(c.storedCol) : ValueType::Text);
-        if (n > 0) r.MoveFirst();
-        for (int i = 0; i < n; ++i) {
-            ++row;
-            const QVector<QVariant>& values = r.row(i);
-            for (int c = 0; c < cfg_.columns.size(); ++c) {
-                const GridColumn& col = cfg_.columns[c];
-                if (col.computed) g.setTextMatrix(row, c, col.computed(values));
-                else if (col.storedCol >= 0 && col.storedCol < values.size())
-                    g.setTextMatrix(row, c, cellText(values[col.storedCol], types[c]));
-            }
+        const int ncols = int(cfg_.columns.size());
+        auto source = std::make_shared<GridRowSource>();
+        QVector<int> written;
+        for (int c = 0; c < ncols; ++c) {
+            const GridColumn& col = cfg_.columns[c];
+            const bool lazy = !col.computed && col.storedCol >= 0 && col.storedCol < r.fieldCount();
+            source->storedCol << (lazy ? col.storedCol : -1);
+            source->types << (lazy ? r.fieldType(col.storedCol) : ValueType::Text);
+            if (col.computed) written << c;
         }
+        source->rows = r.rows();
+        int at = ncols;                     // the column being written in `row`
+        try {
+            if (n > 0) r.MoveFirst();
+            if (written.isEmpty()) row = n;
+            else
+                for (int i = 0; i < n; ++i) {
+                    ++row;
+                    const QVector<QVariant>& values = r.row(i);
+                    for (const int c : written) {
+                        at = c;
+                        g.setTextMatrix(row, c, cfg_.columns[c].computed(values));
+                    }
+                    at = ncols;
+                }
+        } catch (...) {
+            // The stored columns show the same rows as if written: complete rows, and the cells
+            // before the failing one in its row.
+            g.setRowSource(source, at < ncols ? row - 1 : row);
+            if (at < ncols)
+                for (int c = 0; c < at; ++c)
+                    if (source->storedCol[c] >= 0)
+                        g.setTextMatrix(row, c, cellText(r.row(row - 1)[source->storedCol[c]], source->types[c]));
+            throw;
+        }
+        g.setRowSource(source, row);
         if (n > 0) r.MoveLast();
     } catch (const std::exception& e) {
         reportFailure(e);

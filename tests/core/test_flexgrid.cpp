@@ -1,9 +1,12 @@
 // The grid's text storage: cells keep their texts through overwrites, row removal, column changes
-// and the pool's compaction, and a cleared or never-set cell reads as a null text.
+// and the pool's compaction, and a cleared or never-set cell reads as a null text. Cells shown from a
+// row source read exactly as if their texts had been written.
 #include "core/flexgrid.h"
 #include <QtTest>
 
 using qv::FlexGrid;
+using qv::GridRowSource;
+using qv::ValueType;
 
 class TestFlexGrid : public QObject {
     Q_OBJECT
@@ -11,6 +14,8 @@ private slots:
     void nullEmptyAndOverwrite();
     void removeRowAndColumns();
     void compactionKeepsTexts();
+    void rowSourceReadsAsWritten();
+    void rowSourceEdits();
 };
 
 void TestFlexGrid::nullEmptyAndOverwrite()
@@ -76,6 +81,101 @@ void TestFlexGrid::compactionKeepsTexts()
         QCOMPARE(g.TextMatrix(r, 0), text(r, 38));
         QCOMPARE(g.TextMatrix(r, 1), text(r, 39));
     }
+}
+
+namespace {
+// Grid columns: 0 = stored column 1 (a date), 1 = written, 2 = stored column 0 (an amount).
+std::shared_ptr<GridRowSource> sampleSource()
+{
+    auto src = std::make_shared<GridRowSource>();
+    for (int i = 0; i < 4; ++i)
+        src->rows << QVector<QVariant>{QVariant(1234.5 + i), i == 2 ? QVariant() : QVariant(QDate(2021, 3, 1 + i))};
+    src->storedCol = {1, -1, 0};
+    src->types = {ValueType::Date, ValueType::Text, ValueType::Currency};
+    return src;
+}
+}  // namespace
+
+void TestFlexGrid::rowSourceReadsAsWritten()
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(6);
+    g.setTextMatrix(0, 0, QStringLiteral("日期"));
+    g.setTextMatrix(4, 0, QStringLiteral("旧"));
+    g.setTextMatrix(1, 1, QStringLiteral("w1"));
+    // Three of the four source rows, as after a listing that stopped in its fourth row.
+    g.setRowSource(sampleSource(), 3);
+    QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("日期"));
+    QCOMPARE(g.TextMatrix(1, 0), qv::cellText(QDate(2021, 3, 1), ValueType::Date));
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("w1"));
+    QCOMPARE(g.TextMatrix(2, 2), qv::cellText(1235.5, ValueType::Currency));
+    QVERIFY(g.TextMatrix(3, 0).isNull());                    // a null value
+    QVERIFY(g.TextMatrix(3, 1).isNull());                    // not a source column
+    QCOMPARE(g.TextMatrix(4, 0), QStringLiteral("旧"));       // beyond the rows given
+    QVERIFY(g.TextMatrix(4, 2).isNull());
+    QVERIFY(g.TextMatrix(5, 2).isNull());
+    QCOMPARE(g.TextMatrix(7, 0), QString());                 // outside the grid
+    const QAbstractItemModel& m = g.gridModel();
+    QCOMPARE(m.data(m.index(1, 2), Qt::DisplayRole).toString(), g.TextMatrix(2, 2));
+    QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("日期"));
+
+    // More source rows than grid rows: only the grid's rows take them.
+    FlexGrid small;
+    small.setCols(3);
+    small.setRows(2);
+    small.setRowSource(sampleSource(), 4);
+    QCOMPARE(small.Rows(), 2);
+    QCOMPARE(small.TextMatrix(1, 2), qv::cellText(1234.5, ValueType::Currency));
+}
+
+void TestFlexGrid::rowSourceEdits()
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(5);
+    g.setRowSource(sampleSource(), 4);
+    const QString row4Amount = qv::cellText(1237.5, ValueType::Currency);
+    // Written cells win over the source, a null write included.
+    g.setTextMatrix(1, 2, QStringLiteral("改"));
+    g.setTextMatrix(2, 2, QString());
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("改"));
+    QVERIFY(g.TextMatrix(2, 2).isNull());
+    // Removing a row moves the rows below it up with their source rows.
+    g.RemoveItem(1);
+    QCOMPARE(g.Rows(), 4);
+    QVERIFY(g.TextMatrix(1, 2).isNull());
+    QCOMPARE(g.TextMatrix(3, 2), row4Amount);
+    QCOMPARE(g.TextMatrix(3, 0), qv::cellText(QDate(2021, 3, 4), ValueType::Date));
+    // Fewer columns and back: the kept column keeps its source, the new one is empty.
+    g.setCols(1);
+    QCOMPARE(g.TextMatrix(3, 0), qv::cellText(QDate(2021, 3, 4), ValueType::Date));
+    g.setCols(3);
+    QVERIFY(g.TextMatrix(3, 2).isNull());
+    // Rows dropped and added again come back empty.
+    g.setRows(3);
+    g.setRows(4);
+    QVERIFY(g.TextMatrix(3, 0).isNull());
+    QVERIFY(g.TextMatrix(2, 0).isNull());                    // its source value is null
+    // A new source for other cells: the previous source's cells keep their texts, even through
+    // the pool's compaction.
+    const QString row2Date = qv::cellText(QDate(2021, 3, 2), ValueType::Date);
+    QCOMPARE(g.TextMatrix(1, 0), row2Date);
+    auto other = std::make_shared<GridRowSource>();
+    other->rows << QVector<QVariant>{QVariant(QStringLiteral("新"))};
+    other->storedCol = {-1, 0, -1};
+    other->types = {ValueType::Text, ValueType::Text, ValueType::Text};
+    g.setRowSource(other, 1);
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("新"));
+    QCOMPARE(g.TextMatrix(1, 0), row2Date);
+    QVERIFY(g.TextMatrix(2, 0).isNull());
+    for (int round = 0; round < 3000; ++round) g.setTextMatrix(0, 2, QString(round % 100 + 1, QChar(u'x')));
+    QCOMPARE(g.TextMatrix(1, 0), row2Date);
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("新"));
+    // Clear drops everything; the size stays.
+    g.Clear();
+    QVERIFY(g.TextMatrix(1, 0).isNull());
+    QCOMPARE(g.Rows(), 4);
 }
 
 QTEST_MAIN(TestFlexGrid)

@@ -62,6 +62,7 @@ public:
 
     // Raw access for fast grid fills.
     const QVector<QVariant>& row(int r) const { return rows_[r]; }
+    const QVector<QVector<QVariant>>& rows() const { return rows_; }
 
     // ---- Find, sort, filter, clone and bookmarks (recordset_ops.cpp) ----
     // All of them work on the rows already read; nothing here goes back to the engine, so no
