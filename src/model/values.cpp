@@ -425,7 +425,7 @@ QString dateText(const QDate& d)
     if (y < 1 || y > 9999)
         return QStringLiteral("%1/%2/%3").arg(y, 4, 10, QLatin1Char('0')).arg(m).arg(day);
     // The common case formatted in place: one string, no argument parsing.
-    char buf[12];
+    char buf[16];
     char* p = buf;
     for (int div = 1000; div > 0; div /= 10)
         *p++ = char('0' + y / div % 10);
