@@ -174,12 +174,14 @@ void frmhetongfind::setgridhead()
 void frmhetongfind::displaygrid()
 {
     try {
-        FlexGrid::Batch batch(*gridhetong);
-        int r = 0;
-        for (ScreenRecordset->MoveFirst(); !ScreenRecordset->Eof(); ScreenRecordset->MoveNext()) {
-            ++r;
-            for (int c = 0; c < 15; ++c) gridhetong->setTextMatrix(r, c, ScreenRecordset->text(c));
+        // Every column is a stored field shown in its default text: the grid formats cells when drawn.
+        auto source = std::make_shared<GridRowSource>();
+        for (int c = 0; c < 15; ++c) {
+            source->storedCol << c;
+            source->types << ScreenRecordset->fieldType(c);
         }
+        source->rows = ScreenRecordset->rows();
+        gridhetong->setRowSource(source, ScreenRecordset->RecordCount());
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
