@@ -136,6 +136,20 @@ QString LocateDatabase()
     return path;
 }
 
+void placeTwips(QWidget* w, const QString& name, int x, int y, int width, int height)
+{
+    w->setObjectName(name);
+    w->setGeometry(tw(x), tw(y), tw(width), tw(height));
+}
+
+void setScreenBackground(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 192));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
 bool paintImageOnPrinter(QPrinter& printer, const QImage& image)
 {
     QPainter painter;

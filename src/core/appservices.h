@@ -33,4 +33,9 @@ bool paintImageOnPrinter(QPrinter& printer, const QImage& image);
 // Twips to pixels (15 twips a pixel), for geometry given in twips.
 constexpr int tw(int twips) { return twips / 15; }
 
+// Places a child widget at a position and size given in twips, and names it (objectName) as its control.
+void placeTwips(QWidget* w, const QString& name, int x, int y, int width, int height);
+// The record screens' window and frame background, &H00C0FFFF&.
+void setScreenBackground(QWidget* w);
+
 }  // namespace qv

@@ -197,21 +197,12 @@ QString likeLiteral(const QString& text)
     return typedText(out);
 }
 
-void placeTwips(QWidget* w, const QString& name, int x, int y, int width, int height)
-{
-    w->setObjectName(name);
-    w->setGeometry(tw(x), tw(y), tw(width), tw(height));
-}
-
 void setupQueryWindow(QWidget* window, const QString& caption, int widthTwips, int heightTwips)
 {
     window->setWindowTitle(caption);
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowCloseButtonHint);
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    window->setPalette(pal);
-    window->setAutoFillBackground(true);
+    setScreenBackground(window);
     // The stated sizes include the window frame and caption bar.
     const QSize client(tw(widthTwips) - 8, tw(heightTwips) - 30);
     window->setFixedSize(client);

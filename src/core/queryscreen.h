@@ -20,6 +20,7 @@
 //             criterion's values, opens its statement, then setgrid/setgridhead/displaygrid/close.
 // Every failure is shown by its description (style 0, application title); rows written before a
 // failure stay. User values only ever reach SQL as bound parameters.
+#include "core/appservices.h"
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -97,9 +98,6 @@ int integerValue(const QString& text);
 double currencyValue(const QString& text);
 // The text with the engine's wildcards and the escape character '\' escaped, for "like ? escape '\'".
 QString likeLiteral(const QString& text);
-
-// Places a child widget at a position and size given in twips, and names it (objectName) as its control.
-void placeTwips(QWidget* w, const QString& name, int x, int y, int width, int height);
 
 // Window look shared by the query screens: caption, background, fixed size from twips, centred,
 // no maximise button.

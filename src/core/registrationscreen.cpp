@@ -43,10 +43,7 @@ void RegistrationScreen::setupWindow(const QString& caption, int widthTwips, int
 {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 255, 192));
-    setPalette(p);
-    setAutoFillBackground(true);
+    setScreenBackground(this);
     setFixedSize(tw(widthTwips), tw(heightTwips));
 }
 

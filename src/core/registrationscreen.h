@@ -128,8 +128,7 @@ protected:
     static W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
     {
         auto* w = new W(parent);
-        w->setObjectName(name);
-        w->setGeometry(tw(left), tw(top), tw(width), tw(height));
+        placeTwips(w, name, left, top, width, height);
         return w;
     }
     static QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height = 300);

@@ -104,10 +104,7 @@ void frmUser::buildControls()
     Frame1 = new QFrame(this);
     Frame1->setObjectName("Frame1");
     Frame1->setGeometry(0, 0, width(), height());
-    QPalette pal = Frame1->palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    Frame1->setPalette(pal);
-    Frame1->setAutoFillBackground(true);
+    setScreenBackground(Frame1);
 
     auto place = [](QWidget* w, const QString& name, int left, int top, int width, int height) {
         w->setObjectName(name);

@@ -75,10 +75,7 @@ frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(tw(8760), tw(5235));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    setPalette(pal);
+    setScreenBackground(this);
 
     Picture1 = new ReceiptPanel(this, false);
     Picture1->setObjectName("Picture1");

@@ -107,10 +107,7 @@ frmshoukuanlogin::frmshoukuanlogin(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(tw(9030), tw(5535));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    setPalette(pal);
+    setScreenBackground(this);
 
     Label1 = new QLabel("选择单据编号", this);
     Label1->setObjectName("Label1");

@@ -21,16 +21,6 @@ namespace qv {
 
 namespace {
 
-const QColor kBack(255, 255, 192);   // &H00C0FFFF&
-
-void paintBack(QWidget* w)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, kBack);
-    w->setPalette(p);
-}
-
 // The contract number of a criterion or a clicked row: its leading-number value.
 QVariant numberParam(const QString& text)
 {
@@ -63,12 +53,12 @@ void frmhetongfind::buildControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(tw(9930), tw(7665));
-    paintBack(this);
+    setScreenBackground(this);
 
     Frame1 = new QGroupBox("查询条件", this);
     Frame1->setObjectName("Frame1");
     Frame1->setGeometry(tw(360), tw(240), tw(7935), tw(1575));
-    paintBack(Frame1);
+    setScreenBackground(Frame1);
 
     const auto option = [this](const char* name, const QString& text, int x, int y, int w, int h) {
         auto* o = new QRadioButton(text, Frame1);

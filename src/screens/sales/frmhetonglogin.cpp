@@ -28,7 +28,6 @@ namespace qv {
 namespace {
 
 const QString kErrTitle = QStringLiteral("出错啦！");
-const QColor kBack(255, 255, 192);       // &H00C0FFFF&
 const QColor kValueBack(255, 224, 192);  // &H00C0E0FF&
 
 // The conversions the database applies to what the screen hands over. A text that is not a value
@@ -160,10 +159,7 @@ void frmhetonglogin::buildControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(tw(9180), tw(8220));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBack);
-    setPalette(pal);
+    setScreenBackground(this);
 
     Label31 = makeLabel(this, "Label31", "选择合同号查看合同：", 240, 120);
     combofind = makeCombo(this, "combofind", 2160, 120, 1695, 300, false);
