@@ -7,9 +7,9 @@
 namespace qv {
 
 namespace {
-// Freeing a large listing's rows (a million values and more) takes as long as reading them did;
-// when the grid holds the last reference, that is done on a worker thread, so replacing or closing
-// a listing does not keep the user waiting. The rows are implicitly shared, so this is safe.
+// Freeing a large listing (its row chunks, returned to the system page by page) is done on a worker
+// thread when the grid holds the last reference, so replacing or closing a listing does not keep
+// the user waiting. The rows are implicitly shared, so this is safe.
 void releaseSource(std::shared_ptr<const GridRowSource>& source)
 {
     if (source && source.use_count() == 1 && source->rows.size() >= 10000)
@@ -147,9 +147,9 @@ QString FlexGridModel::sourceText(const Span& s, int c) const
 {
     const GridRowSource& src = *source_;
     const int stored = c < src.storedCol.size() ? src.storedCol[c] : -1;
-    const QVector<QVariant>& values = src.rows[s.length];
+    const Row& values = src.rows[s.length];
     if (stored < 0 || stored >= values.size()) return {};
-    return cellText(values[stored], src.types.value(c, ValueType::Text));
+    return cellText(values.value(stored), src.types.value(c, ValueType::Text));
 }
 
 void FlexGridModel::setRowSource(std::shared_ptr<const GridRowSource> source, int rowCount)

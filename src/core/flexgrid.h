@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 #include <vector>
+#include "core/db/row.h"
 #include "model/values.h"
 
 namespace qv {
@@ -15,7 +16,7 @@ namespace qv {
 // stored column shows cellText(rows[r - 1][storedCol[c]], types[c]), formatted only when the cell is
 // read or drawn. The rows are an implicitly shared copy, so the recordset may close or change after.
 struct GridRowSource {
-    QVector<QVector<QVariant>> rows;
+    QVector<Row> rows;
     QVector<int> storedCol;         // per grid column; -1: the column is written as text
     QVector<ValueType> types;       // per grid column
 };

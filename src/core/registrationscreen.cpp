@@ -178,7 +178,7 @@ void RegistrationScreen::displaygrid()
             else
                 for (int i = 0; i < n; ++i) {
                     ++row;
-                    const QVector<QVariant>& values = r.row(i);
+                    const Row& values = r.row(i);
                     for (const int c : written) {
                         at = c;
                         g.setTextMatrix(row, c, cfg_.columns[c].computed(values));
@@ -374,7 +374,7 @@ bool RegistrationScreen::duplicateFound()
     const int n = r.RecordCount();
     if (n > 0) r.MoveFirst();
     for (int i = 0; i < n; ++i) {
-        const QVector<QVariant>& values = r.row(i);
+        const Row& values = r.row(i);
         if (values.value(0).isValid() && values[0].toString() == key) {
             msgBox(cfg_.duplicateKeyMessage, vbExclamation, kErrorTitle);
             cfg_.keyField->setFocus();

@@ -64,7 +64,7 @@ struct FieldBinding {
 struct GridColumn {
     QString header;
     int storedCol = -1;
-    std::function<QString(const QVector<QVariant>& row)> computed = {};
+    std::function<QString(const Row& row)> computed = {};
 };
 
 struct RegistrationConfig {

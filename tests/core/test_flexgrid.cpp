@@ -89,7 +89,7 @@ std::shared_ptr<GridRowSource> sampleSource()
 {
     auto src = std::make_shared<GridRowSource>();
     for (int i = 0; i < 4; ++i)
-        src->rows << QVector<QVariant>{QVariant(1234.5 + i), i == 2 ? QVariant() : QVariant(QDate(2021, 3, 1 + i))};
+        src->rows << qv::Row(QVector<QVariant>{QVariant(1234.5 + i), i == 2 ? QVariant() : QVariant(QDate(2021, 3, 1 + i))});
     src->storedCol = {1, -1, 0};
     src->types = {ValueType::Date, ValueType::Text, ValueType::Currency};
     return src;
@@ -162,7 +162,7 @@ void TestFlexGrid::rowSourceEdits()
     const QString row2Date = qv::cellText(QDate(2021, 3, 2), ValueType::Date);
     QCOMPARE(g.TextMatrix(1, 0), row2Date);
     auto other = std::make_shared<GridRowSource>();
-    other->rows << QVector<QVariant>{QVariant(QStringLiteral("新"))};
+    other->rows << qv::Row(QVector<QVariant>{QVariant(QStringLiteral("新"))});
     other->storedCol = {-1, 0, -1};
     other->types = {ValueType::Text, ValueType::Text, ValueType::Text};
     g.setRowSource(other, 1);

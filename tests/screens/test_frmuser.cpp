@@ -57,14 +57,14 @@ void addUser(const QString& name, const QString& password, int level)
                        QVariantList{name, hashPassword(password), level, level});
 }
 
-struct Row {
+struct UserRow {
     QString name;
     QString password;
     int level;
 };
-QVector<Row> storedUsers()
+QVector<UserRow> storedUsers()
 {
-    QVector<Row> rows;
+    QVector<UserRow> rows;
     auto rs = CurrentDb().OpenRecordset("select * from tblUser", 1, 3);
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         rows.push_back({rs->value("UserName").toString(), rs->value("PassWord").toString(),
@@ -74,7 +74,7 @@ QVector<Row> storedUsers()
 int countNamed(const QString& name)
 {
     int n = 0;
-    for (const Row& r : storedUsers()) n += r.name == name;
+    for (const UserRow& r : storedUsers()) n += r.name == name;
     return n;
 }
 QStringList listColumn(frmUser* w, int col)
@@ -183,7 +183,7 @@ private slots:
             QCOMPARE(w->UsrUserName->text(), name);     // nothing emptied
         } else {
             QCOMPARE(users.size(), 2);
-            const Row& added = users.last();
+            const UserRow& added = users.last();
             QCOMPARE(added.name, name);
             const int level = classText == "超级管理员" ? 1 : classText == "管理员" ? 2 : 3;
             QCOMPARE(added.level, level);
@@ -459,7 +459,7 @@ private slots:
         QFETCH(bool, changed);
         TestDb db;
         addUser("li", "pw-li", 3);
-        const QVector<Row> before = storedUsers();
+        const QVector<UserRow> before = storedUsers();
         Prompt p;
         QPointer<frmUser> w = openScreen();
         selectUser(w, "admin");
@@ -470,7 +470,7 @@ private slots:
         QV_VERIFY_PROMPTS(p);
         for (const QString& t : p.inputTitles) QCOMPARE(t, QString("用户密码修改"));
 
-        const QVector<Row> after = storedUsers();
+        const QVector<UserRow> after = storedUsers();
         QCOMPARE(after[1].password, before[1].password);     // the other user is untouched
         if (changed) {
             QVERIFY(verifyPassword(after[0].password, *newAnswer));

@@ -74,21 +74,21 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
             known << (c != nullptr);
         }
         while (q.next()) {
-            QVector<QVariant> r(n);
+            RowBuilder r(n);
             for (int i = 0; i < n; ++i) {
                 QVariant raw = q.value(i);
-                r[i] = known[i] ? dialect.readValue(raw, types_[i]) : dialect.readComputed(raw, rec.field(i).typeID());
+                r.setValue(i, known[i] ? dialect.readValue(raw, types_[i]) : dialect.readComputed(raw, rec.field(i).typeID()));
             }
-            rows_.push_back(std::move(r));
+            rows_.push_back(r.take());
         }
         q.finish();
     }
     // Computed fields (counts, sums) take their type from what the engine returned.
     for (int i = 0; i < names_.size(); ++i) {
         if (known[i]) continue;
-        for (const auto& r : rows_) {
-            if (r[i].isNull()) continue;
-            switch (r[i].typeId()) {
+        for (const Row& r : rows_) {
+            if (r.isNull(i)) continue;
+            switch (r.value(i).typeId()) {
             case QMetaType::Double: case QMetaType::Float: types_[i] = ValueType::Double; break;
             case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
                 types_[i] = ValueType::Integer; break;
@@ -139,13 +139,12 @@ int Recordset::fieldIndex(const QString& name) const
     return -1;
 }
 
-// By reference: grid fills read every field of every row.
-const QVariant& Recordset::field(int i) const
+QVariant Recordset::field(int i) const
 {
     if (edit_ != Edit::None && pos_ >= 0 && pos_ < rows_.size() && i >= 0 && i < buffer_.size()) return buffer_[i];
     requireCurrent();
     if (i < 0 || i >= names_.size()) throw DbError(QString("在对应所需名称或序数的集合中，未找到项目（%1）。").arg(i));
-    return rows_[pos_][i];
+    return rows_[pos_].value(i);
 }
 
 QVariant Recordset::value(int i) const { return field(i); }
@@ -170,9 +169,9 @@ void Recordset::AddNew()
     requireOpen();
     if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
     if (edit_ != Edit::None) CancelUpdate();
-    rows_.push_back(QVector<QVariant>(names_.size()));
+    rows_.push_back(Row(int(names_.size())));
     pos_ = int(rows_.size()) - 1;
-    buffer_ = rows_.last();
+    buffer_ = QVector<QVariant>(names_.size());
     changed_ = QVector<bool>(names_.size(), false);
     edit_ = Edit::Add;
 }
@@ -183,7 +182,7 @@ void Recordset::setValue(int i, const QVariant& v)
     if (edit_ == Edit::None) {
         requireCurrent();
         if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
-        buffer_ = rows_[pos_];
+        buffer_ = rows_[pos_].toVector();
         changed_ = QVector<bool>(names_.size(), false);
         edit_ = Edit::Change;
     }
@@ -209,13 +208,13 @@ void Recordset::CancelUpdate()
     changed_.clear();
 }
 
-QString Recordset::whereOriginal(const QVector<QVariant>& original, QVariantList& binds) const
+QString Recordset::whereOriginal(const Row& original, QVariantList& binds) const
 {
     const Dialect& d = db_->dialect();
     QStringList conds;
     for (int i = 0; i < names_.size(); ++i) {
         conds << d.notDistinct(names_[i]);
-        binds << (original[i].isValid() ? original[i] : QVariant());
+        binds << original.value(i);
     }
     // Identical rows can only occur in the keyless table; the k-th identical row of the result
     // (which lists that table in append order) is the k-th stored one.
@@ -283,7 +282,7 @@ void Recordset::Update()
     QVector<QVariant> stored = buffer_;
     storeReturned(q, stored);
     q.finish();
-    rows_[pos_] = stored;
+    rows_[pos_] = Row(stored);
     edit_ = Edit::None;
     buffer_.clear();
     changed_.clear();

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <memory>
 #include <optional>
+#include "core/db/row.h"
 #include "model/values.h"
 
 class QSqlQuery;
@@ -41,7 +42,7 @@ public:
     // Values in program form: dates as QDate, numbers as double or qlonglong, null as invalid QVariant.
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
-    bool isNull(int i) const { const QVariant& v = field(i); return !v.isValid() || v.isNull(); }
+    bool isNull(int i) const { const QVariant v = field(i); return !v.isValid() || v.isNull(); }
     // The default text form of a field (empty for null), as grids show it.
     QString text(int i) const;
     QString text(const QString& name) const;
@@ -61,8 +62,8 @@ public:
     const QString& baseTable() const { return baseTable_; }
 
     // Raw access for fast grid fills.
-    const QVector<QVariant>& row(int r) const { return rows_[r]; }
-    const QVector<QVector<QVariant>>& rows() const { return rows_; }
+    const Row& row(int r) const { return rows_[r]; }
+    const QVector<Row>& rows() const { return rows_; }
 
     // ---- Find, sort, filter, clone and bookmarks (recordset_ops.cpp) ----
     // All of them work on the rows already read; nothing here goes back to the engine, so no
@@ -113,16 +114,16 @@ public:
     int rowOfBookmark(Bookmark b) const;     // -1 when absent
 
 private:
-    const QVariant& field(int i) const;   // value(i) without the copy
+    QVariant field(int i) const;
     void requireCurrent() const;
     void requireOpen() const;
-    QString whereOriginal(const QVector<QVariant>& original, QVariantList& binds) const;
+    QString whereOriginal(const Row& original, QVariantList& binds) const;
     void storeReturned(QSqlQuery& q, QVector<QVariant>& target);
 
     clsCurrentDb* db_;
     QStringList names_;
     QVector<ValueType> types_;
-    QVector<QVector<QVariant>> rows_;
+    QVector<Row> rows_;
     int pos_ = -1;
     bool open_ = true;
     QString baseTable_;
@@ -138,14 +139,14 @@ private:
     void markSynced() const;
     void requireNoEdit() const;
     int fieldFor(const QString& name) const;         // throws DbError for an unknown field
-    void sortRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& ids) const;
-    void mergedRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& ids) const;  // filter undone
+    void sortRows(QVector<Row>& rows, QVector<Bookmark>& ids) const;
+    void mergedRows(QVector<Row>& rows, QVector<Bookmark>& ids) const;  // filter undone
     void restoreUnfiltered();
     mutable QVector<Bookmark> ids_;                  // one per row of rows_
-    mutable QVector<QVector<QVariant>> synced_;      // rows_ as of the last sync (shared, not copied)
+    mutable QVector<Row> synced_;      // rows_ as of the last sync (shared, not copied)
     QList<SortKey> sort_;
     QList<Criterion> filter_;
-    QVector<QVector<QVariant>> unfiltered_;          // every row while a filter is in force
+    QVector<Row> unfiltered_;          // every row while a filter is in force
     QVector<Bookmark> unfilteredIds_;
     QVector<Bookmark> filteredIds_;                  // the rows the filter let through
 };

@@ -22,13 +22,13 @@ namespace {
 std::atomic<qint64> lastBookmark{0};
 Recordset::Bookmark newBookmark() { return ++lastBookmark; }
 
-const void* identityOf(const QVector<QVariant>& row) { return row.constData(); }
+const void* identityOf(const Row& row) { return row.identity(); }
 
-int equalFields(const QVector<QVariant>& a, const QVector<QVariant>& b)
+int equalFields(const Row& a, const Row& b)
 {
     int n = 0;
     for (int i = 0; i < qMin(a.size(), b.size()); ++i)
-        if (a[i] == b[i]) ++n;
+        if (a.value(i) == b.value(i)) ++n;
     return n;
 }
 
@@ -203,7 +203,7 @@ void Recordset::moveToBookmark(Bookmark b)
 bool Recordset::matches(int row, const Criterion& c) const
 {
     const int f = fieldFor(c.field);
-    const QVariant& v = rows_[row][f];
+    const QVariant v = rows_[row].value(f);
     if (isNullValue(v)) return false;
     const ValueType t = fieldType(f);
     if (c.op == Compare::Contains || c.op == Compare::NotContains) {
@@ -249,7 +249,7 @@ bool Recordset::Find(const Criterion& c, int skipRecords, SearchDirection direct
 
 // ---- sort ----
 
-void Recordset::sortRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& ids) const
+void Recordset::sortRows(QVector<Row>& rows, QVector<Bookmark>& ids) const
 {
     QVector<int> order(rows.size());
     for (int i = 0; i < order.size(); ++i) order[i] = i;
@@ -257,12 +257,21 @@ void Recordset::sortRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& id
         // Identities grow in reading order, and new rows come after the rows read.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ids[a] < ids[b]; });
     } else {
+        // The key values are read out of the rows once, not at every comparison.
         QVector<QPair<int, bool>> keys;
-        for (const SortKey& k : sort_) keys.append({fieldFor(k.field), k.descending});
+        QVector<QVector<QVariant>> keyValues;
+        for (const SortKey& k : sort_) {
+            const int f = fieldFor(k.field);
+            keys.append({f, k.descending});
+            QVector<QVariant> values(rows.size());
+            for (int r = 0; r < rows.size(); ++r) values[r] = rows[r].value(f);
+            keyValues.append(std::move(values));
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (const auto& [f, desc] : keys) {
-                const QVariant& va = rows[a][f];
-                const QVariant& vb = rows[b][f];
+            for (int k = 0; k < keys.size(); ++k) {
+                const auto& [f, desc] = keys[k];
+                const QVariant& va = keyValues[k][a];
+                const QVariant& vb = keyValues[k][b];
                 int c;
                 if (isNullValue(va) || isNullValue(vb)) c = int(!isNullValue(va)) - int(!isNullValue(vb));
                 else c = compareValues(va, vb, fieldType(f)).value_or(0);
@@ -271,7 +280,7 @@ void Recordset::sortRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& id
             return false;
         });
     }
-    QVector<QVector<QVariant>> sortedRows;
+    QVector<Row> sortedRows;
     QVector<Bookmark> sortedIds;
     sortedRows.reserve(rows.size());
     sortedIds.reserve(rows.size());
@@ -296,7 +305,7 @@ void Recordset::setSort(const QList<SortKey>& keys)
 
 // ---- filter ----
 
-void Recordset::mergedRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& ids) const
+void Recordset::mergedRows(QVector<Row>& rows, QVector<Bookmark>& ids) const
 {
     syncIds();
     rows.clear();
@@ -331,7 +340,7 @@ void Recordset::mergedRows(QVector<QVector<QVariant>>& rows, QVector<Bookmark>& 
 
 void Recordset::restoreUnfiltered()
 {
-    QVector<QVector<QVariant>> rows;
+    QVector<Row> rows;
     QVector<Bookmark> ids;
     mergedRows(rows, ids);
     rows_ = rows;
@@ -351,7 +360,7 @@ void Recordset::setFilter(const QList<Criterion>& criteria)
     if (!criteria.isEmpty()) {
         unfiltered_ = rows_;
         unfilteredIds_ = ids_;
-        QVector<QVector<QVariant>> rows;
+        QVector<Row> rows;
         QVector<Bookmark> ids;
         for (int r = 0; r < rows_.size(); ++r) {
             bool all = true;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QSqlDriver>
 #include <sqlite3.h>
+#include <cstdio>
 
 namespace qv {
 
@@ -77,28 +78,34 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
             known[i] = true;
         }
     }
+    RowBuilder row(n);
     int rc;
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-        QVector<QVariant> r(n);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(s.st, i)) {
             case SQLITE_NULL: break;
             case SQLITE_INTEGER: {
                 const qlonglong v = sqlite3_column_int64(s.st, i);
-                if (!known[i]) { r[i] = v; break; }
+                if (!known[i]) { row.setInt(i, v); break; }
                 switch (types[i]) {
-                case ValueType::Single: case ValueType::Double: case ValueType::Currency: r[i] = double(v); break;
-                case ValueType::Text: r[i] = QString::number(v); break;
-                default: r[i] = v; break;
+                case ValueType::Single: case ValueType::Double: case ValueType::Currency: row.setDouble(i, double(v)); break;
+                case ValueType::Text: {
+                    char digits[24];
+                    const int len = std::snprintf(digits, sizeof digits, "%lld", v);
+                    row.setText(i, digits, len);
+                    break;
+                }
+                default: row.setInt(i, v); break;
                 }
                 break;
             }
             case SQLITE_FLOAT: {
                 const double v = sqlite3_column_double(s.st, i);
                 if (known[i] && types[i] == ValueType::Text) {
-                    r[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)));
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
+                    row.setText(i, t, sqlite3_column_bytes(s.st, i));
                 } else {
-                    r[i] = v;
+                    row.setDouble(i, v);
                 }
                 break;
             }
@@ -107,19 +114,23 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
                 const int len = sqlite3_column_bytes(s.st, i);
                 if (known[i] && types[i] == ValueType::Date) {
                     const QDate d = isoDate(t, len);
-                    if (d.isValid()) { r[i] = d; break; }
+                    if (d.isValid()) { row.setDate(i, d); break; }
                 }
-                QString str = QString::fromUtf8(reinterpret_cast<const char*>(t), len);
                 if (known[i] && types[i] != ValueType::Text && types[i] != ValueType::Date) {
+                    // A number stored as text in a number column (rare).
                     bool ok = false;
-                    const double v = str.toDouble(&ok);
-                    if (ok) { r[i] = types[i] == ValueType::Integer || types[i] == ValueType::Short ? QVariant(qlonglong(v)) : QVariant(v); break; }
+                    const double v = QString::fromUtf8(reinterpret_cast<const char*>(t), len).toDouble(&ok);
+                    if (ok) {
+                        if (types[i] == ValueType::Integer || types[i] == ValueType::Short) row.setInt(i, qlonglong(v));
+                        else row.setDouble(i, v);
+                        break;
+                    }
                 }
-                r[i] = std::move(str);
+                row.setText(i, reinterpret_cast<const char*>(t), len);
             }
             }
         }
-        out.rows.push_back(std::move(r));
+        out.rows.push_back(row.take());
     }
     if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
     return true;

@@ -6,13 +6,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include "core/db/row.h"
 #include "model/values.h"
 
 namespace qv {
 
 struct ResultTable {
     QStringList names;
-    QVector<QVector<QVariant>> rows;
+    QVector<Row> rows;
 };
 
 // false when the connection is not a native SQLite one (the caller then takes the generic path);

@@ -93,7 +93,7 @@ frmbuildinglogin::frmbuildinglogin(QWidget* parent) : RegistrationScreen(parent)
     c.grid = gridloupan;
     c.colWidthTwips = 1300;
     auto part = [](int from) {
-        return [from](const QVector<QVariant>& row) { return row.value(0).toString().mid(from, 2); };
+        return [from](const Row& row) { return row.value(0).toString().mid(from, 2); };
     };
     c.columns = {{QStringLiteral("楼盘编号"), 0},       {QStringLiteral("户型编号"), 1},
                  {QStringLiteral("楼号"), -1, part(0)}, {QStringLiteral("单元"), -1, part(2)},

@@ -1,0 +1,89 @@
+#pragma once
+// One row of a result, kept compactly: a single allocation holds every value of the row, texts as
+// the UTF-8 the engine gave. A value becomes a QVariant only when it is read. A large office's
+// listings hold hundreds of thousands of rows; one QVariant and one string per cell made reading
+// and freeing them cost several times what the engine needs.
+//
+// Rows are implicitly shared: copying one copies a pointer, so sorting, filtering and handing the
+// rows to a grid never copies values.
+#include <QDate>
+#include <QVariant>
+#include <QVector>
+#include <string>
+#include <utility>
+
+namespace qv {
+
+class Row {
+public:
+    Row() = default;
+    explicit Row(int fieldCount);                    // every field null
+    explicit Row(const QVector<QVariant>& values);   // values in program form
+    Row(const Row& o) noexcept;
+    Row(Row&& o) noexcept : d_(std::exchange(o.d_, nullptr)), chunk_(std::exchange(o.chunk_, nullptr)) {}
+    Row& operator=(const Row& o) noexcept;
+    Row& operator=(Row&& o) noexcept
+    {
+        std::swap(d_, o.d_);
+        std::swap(chunk_, o.chunk_);
+        return *this;
+    }
+    ~Row();
+
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+    // The value in program form (as the reader made it); an invalid QVariant for null or out of range.
+    QVariant value(int i) const;
+    QVariant operator[](int i) const { return value(i); }
+    bool isNull(int i) const;
+    QVector<QVariant> toVector() const;
+    // Equal values field by field (QVariant equality).
+    bool operator==(const Row& o) const;
+    bool operator!=(const Row& o) const { return !(*this == o); }
+    // The same object for a row and its copies; a row built anew (an edit) has another.
+    const void* identity() const { return d_; }
+
+    struct Data;
+    struct Chunk;
+
+private:
+    friend class RowBuilder;
+    Row(Data* d, Chunk* c) : d_(d), chunk_(c) {}
+    // The rows of a result are laid out one after another in a few large chunks, each counting the
+    // rows that refer to it; a row keeps its chunk's address beside its own so that dropping a
+    // listing of any size touches only the counters, never the rows.
+    Data* d_ = nullptr;
+    Chunk* chunk_ = nullptr;
+};
+
+// Builds rows field by field; one builder serves every row of a result and places them in its
+// chunks, so reading a result allocates a few blocks, not one per row or per value.
+class RowBuilder {
+public:
+    explicit RowBuilder(int fieldCount);
+    RowBuilder(const RowBuilder&) = delete;
+    RowBuilder& operator=(const RowBuilder&) = delete;
+    ~RowBuilder();
+    void setInt(int i, qlonglong v);
+    void setDouble(int i, double v);
+    void setDate(int i, const QDate& d);
+    void setText(int i, const char* utf8, qsizetype length);
+    void setValue(int i, const QVariant& v);         // any value in program form
+    // The row built so far; the builder starts the next one with every field null.
+    Row take();
+
+    struct Cell {
+        quint32 kind = 0;
+        quint32 length = 0;
+        qint64 payload = 0;
+    };
+
+private:
+    QVector<Cell> cells_;
+    std::string text_;
+    QVector<QVariant> others_;
+    Row::Chunk* current_ = nullptr;   // the chunk rows are placed in (the builder holds a count on it)
+    qsizetype nextChunk_ = 0;         // size of the next chunk: the first holds one row, then they grow
+};
+
+}  // namespace qv
