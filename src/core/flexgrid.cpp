@@ -148,6 +148,7 @@ QString FlexGridModel::sourceText(const Span& s, int c) const
     const GridRowSource& src = *source_;
     const int stored = c < src.storedCol.size() ? src.storedCol[c] : -1;
     const Row& values = src.rows[s.length];
+    if (c < src.derived.size() && src.derived[c]) return src.derived[c](values);
     if (stored < 0 || stored >= values.size()) return {};
     return cellText(values.value(stored), src.types.value(c, ValueType::Text));
 }
@@ -170,9 +171,9 @@ void FlexGridModel::setRowSource(std::shared_ptr<const GridRowSource> source, in
     source_ = std::move(source);
     if (!source_) return;
     const int n = qMin(qMin(rowCount, rows_ - 1), int(source_->rows.size()));
-    const int cols = qMin(cols_, int(source_->storedCol.size()));
+    const int cols = qMin(cols_, int(qMax(source_->storedCol.size(), source_->derived.size())));
     for (int c = 0; c < cols; ++c) {
-        if (source_->storedCol[c] < 0) continue;
+        if (!source_->shows(c)) continue;
         for (int r = 1; r <= n; ++r) {
             Span& s = span(r, c);
             if (hasText(s)) unused_ += s.length;

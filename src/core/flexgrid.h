@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "core/db/row.h"
@@ -13,12 +14,16 @@
 namespace qv {
 
 // Stored values a grid shows without writing them cell by cell: data row r (1..) of a column with a
-// stored column shows cellText(rows[r - 1][storedCol[c]], types[c]), formatted only when the cell is
-// read or drawn. The rows are an implicitly shared copy, so the recordset may close or change after.
+// stored column shows cellText(rows[r - 1][storedCol[c]], types[c]), and a column with a derived text
+// shows derived[c](rows[r - 1]), formatted only when the cell is read or drawn. The rows are an
+// implicitly shared copy, so the recordset may close or change after.
 struct GridRowSource {
     QVector<Row> rows;
-    QVector<int> storedCol;         // per grid column; -1: the column is written as text
+    QVector<int> storedCol;         // per grid column; -1: the column is derived or written as text
     QVector<ValueType> types;       // per grid column
+    // Per grid column (may be shorter); a derived text is computed from the row alone and cannot fail.
+    QVector<std::function<QString(const Row&)>> derived;
+    bool shows(int c) const { return storedCol.value(c, -1) >= 0 || (c < derived.size() && derived[c]); }
 };
 
 class FlexGridModel : public QAbstractTableModel {

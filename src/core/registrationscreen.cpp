@@ -152,49 +152,23 @@ void RegistrationScreen::setgridhead()
 
 void RegistrationScreen::displaygrid()
 {
-    // Stored columns are shown from a shared copy of the rows and formatted when drawn; computed
-    // columns are written here, and a failing one ends the listing as before.
+    // Every column is shown from a shared copy of the rows and formatted when drawn: stored columns,
+    // and computed ones (texts taken from the row alone).
     FlexGrid& g = *cfg_.grid;
     int row = 0;
     try {
         Recordset& r = rs();
         FlexGrid::Batch batch(g);
         const int n = r.RecordCount();
-        const int ncols = int(cfg_.columns.size());
         auto source = std::make_shared<GridRowSource>();
-        QVector<int> written;
-        for (int c = 0; c < ncols; ++c) {
-            const GridColumn& col = cfg_.columns[c];
-            const bool lazy = !col.computed && col.storedCol >= 0 && col.storedCol < r.fieldCount();
-            source->storedCol << (lazy ? col.storedCol : -1);
-            source->types << (lazy ? r.fieldType(col.storedCol) : ValueType::Text);
-            if (col.computed) written << c;
+        for (const GridColumn& col : cfg_.columns) {
+            const bool stored = !col.computed && col.storedCol >= 0 && col.storedCol < r.fieldCount();
+            source->storedCol << (stored ? col.storedCol : -1);
+            source->types << (stored ? r.fieldType(col.storedCol) : ValueType::Text);
+            source->derived << col.computed;
         }
         source->rows = r.rows();
-        int at = ncols;                     // the column being written in `row`
-        try {
-            if (n > 0) r.MoveFirst();
-            if (written.isEmpty()) row = n;
-            else
-                for (int i = 0; i < n; ++i) {
-                    ++row;
-                    const Row& values = r.row(i);
-                    for (const int c : written) {
-                        at = c;
-                        g.setTextMatrix(row, c, cfg_.columns[c].computed(values));
-                    }
-                    at = ncols;
-                }
-        } catch (...) {
-            // The stored columns show the same rows as if written: complete rows, and the cells
-            // before the failing one in its row.
-            g.setRowSource(source, at < ncols ? row - 1 : row);
-            if (at < ncols)
-                for (int c = 0; c < at; ++c)
-                    if (source->storedCol[c] >= 0)
-                        g.setTextMatrix(row, c, cellText(r.row(row - 1)[source->storedCol[c]], source->types[c]));
-            throw;
-        }
+        row = n;
         g.setRowSource(source, row);
         if (n > 0) r.MoveLast();
     } catch (const std::exception& e) {

@@ -60,7 +60,8 @@ struct FieldBinding {
     int uses = All;
 };
 
-// A grid column: its header and what it shows for a stored row (a stored column, or a computed text).
+// A grid column: its header and what it shows for a stored row (a stored column, or a text computed
+// from the row alone when the cell is drawn; it must not fail).
 struct GridColumn {
     QString header;
     int storedCol = -1;
