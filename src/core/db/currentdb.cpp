@@ -1,4 +1,5 @@
 #include "core/db/currentdb.h"
+#include "core/db/sqlitenative.h"
 #include "core/appservices.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
@@ -106,6 +107,21 @@ RecordsetPtr clsCurrentDb::OpenRecordset(const QString& sql, int cursorType, int
     QString clean = sql.trimmed();
     clean.remove(';');
     return std::make_unique<Recordset>(this, clean, params);
+}
+
+TextColumn clsCurrentDb::ReadTextColumn(const QString& sql, const QVariantList& params)
+{
+    QString clean = sql.trimmed();
+    clean.remove(';');
+    TextColumn out;
+    QVariantList bound;
+    for (const QVariant& p : params) bound << dialect_->bindValue(p);
+    if (sqliteReadTextColumn(db_, clean, bound, out)) return out;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    run(q, clean, params);
+    while (q.next()) out.append(q.value(0).toString());
+    return out;
 }
 
 int clsCurrentDb::ExeSql(const QString& sql, const QVariantList& params)

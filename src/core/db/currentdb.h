@@ -6,6 +6,7 @@
 #include <memory>
 #include "core/db/dialect.h"
 #include "core/db/recordset.h"
+#include "core/db/textcolumn.h"
 
 class QSqlQuery;
 
@@ -38,6 +39,9 @@ public:
     {
         return OpenRecordset(sql, cursorType, lockType, QVariantList{QVariant::fromValue(params)...});
     }
+    // The texts of the first column of a result (null as an empty text), for long pick lists; the
+    // SQL text is cleaned as for OpenRecordset.
+    TextColumn ReadTextColumn(const QString& sql, const QVariantList& params = {});
     // Runs the statement unchanged; returns the number of rows affected.
     int ExeSql(const QString& sql, const QVariantList& params = {});
     template <typename... P>

@@ -164,7 +164,27 @@ bool Row::operator==(const Row& o) const
 
 RowBuilder::RowBuilder(int fieldCount) : cells_(fieldCount) {}
 
-RowBuilder::~RowBuilder() { Row::Chunk::release(current_); }
+// While the builder fills a chunk it holds kBuilderHold counts on it, and rows placed there are
+// counted in given_ without touching the shared counter: an atomic operation per row would wait for
+// every store to the fresh chunk memory, and reading a result would cost twice as much. Leaving the
+// chunk turns the hold into the real count (rows given minus rows dropped meanwhile).
+namespace {
+constexpr int kBuilderHold = 1 << 30;
+}
+
+void RowBuilder::leaveChunk()
+{
+    if (!current_) return;
+    if (current_->ref.fetchAndAddOrdered(given_ - kBuilderHold) == kBuilderHold - given_) {
+        Row::Chunk* last = current_;
+        last->ref.storeRelaxed(1);
+        Row::Chunk::release(last);
+    }
+    current_ = nullptr;
+    given_ = 0;
+}
+
+RowBuilder::~RowBuilder() { leaveChunk(); }
 
 void RowBuilder::setInt(int i, qlonglong v) { cells_[i] = Cell{Int, 0, v}; }
 
@@ -223,13 +243,14 @@ Row RowBuilder::take()
         if (!d) {
             // The first chunk holds just this row (a single edited row wastes nothing); later ones
             // grow up to a megabyte.
-            Row::Chunk::release(current_);
+            leaveChunk();
             current_ = Row::Chunk::make(qMax(size, nextChunk_));
+            current_->ref.storeRelaxed(kBuilderHold);
             nextChunk_ = nextChunk_ == 0 ? 16384 : qMin<qsizetype>(nextChunk_ * 2, 1 << 20);
             d = current_->place(size);
         }
         chunk = current_;
-        chunk->ref.ref();
+        ++given_;
     }
     d->count = n;
     if (n > 0) std::memcpy(static_cast<void*>(d->cells()), cells_.constData(), sizeof(Cell) * size_t(n));

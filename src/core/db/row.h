@@ -82,8 +82,13 @@ private:
     QVector<Cell> cells_;
     std::string text_;
     QVector<QVariant> others_;
-    Row::Chunk* current_ = nullptr;   // the chunk rows are placed in (the builder holds a count on it)
+    void leaveChunk();
+    Row::Chunk* current_ = nullptr;   // the chunk rows are placed in
+    int given_ = 0;                   // rows placed in it so far
     qsizetype nextChunk_ = 0;         // size of the next chunk: the first holds one row, then they grow
 };
 
 }  // namespace qv
+
+// A row is two pointers: moving it in memory needs no constructor, so row lists grow by reallocation.
+Q_DECLARE_TYPEINFO(qv::Row, Q_RELOCATABLE_TYPE);

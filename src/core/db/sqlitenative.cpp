@@ -50,22 +50,49 @@ void bind(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
-}  // namespace
-
-bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& params, ResultTable& out)
+// The native connection under a Qt SQLite connection, or nullptr.
+sqlite3* nativeConnection(QSqlDatabase& db)
 {
-    if (!db.driver()) return false;
+    if (!db.driver()) return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
-    sqlite3* conn = *static_cast<sqlite3* const*>(handle.data());
-    if (!conn) return false;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
 
-    Statement s;
+void prepare(sqlite3* conn, const QString& sql, const QVariantList& params, Statement& s)
+{
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    if (s.st)
+        for (int i = 0; i < params.size(); ++i) bind(s.st, i + 1, params[i]);
+}
+
+}  // namespace
+
+bool sqliteReadTextColumn(QSqlDatabase& db, const QString& sql, const QVariantList& params, TextColumn& out)
+{
+    sqlite3* conn = nativeConnection(db);
+    if (!conn) return false;
+    Statement s;
+    prepare(conn, sql, params, s);
     if (!s.st) return true;   // an empty statement
-    for (int i = 0; i < params.size(); ++i) bind(s.st, i + 1, params[i]);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+        out.append(t, t ? sqlite3_column_bytes(s.st, 0) : 0);
+    }
+    if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    return true;
+}
+
+bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& params, ResultTable& out)
+{
+    sqlite3* conn = nativeConnection(db);
+    if (!conn) return false;
+    Statement s;
+    prepare(conn, sql, params, s);
+    if (!s.st) return true;   // an empty statement
 
     const int n = sqlite3_column_count(s.st);
     QVector<ValueType> types(n, ValueType::Text);

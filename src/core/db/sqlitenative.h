@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 #include "core/db/row.h"
+#include "core/db/textcolumn.h"
 #include "model/values.h"
 
 namespace qv {
@@ -19,5 +20,7 @@ struct ResultTable {
 // false when the connection is not a native SQLite one (the caller then takes the generic path);
 // throws DbError with the engine's description when the statement fails.
 bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& params, ResultTable& out);
+// The texts of the first column (null as an empty text), appended to out; same contract.
+bool sqliteReadTextColumn(QSqlDatabase& db, const QString& sql, const QVariantList& params, TextColumn& out);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
+#include "core/textcolumnmodel.h"
 #include "model/chineseformat.h"
 #include "screens/payment/receiptpanel.h"
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QStringListModel>
 #include <stdexcept>
 
 namespace qv {
@@ -197,16 +197,10 @@ bool frmshoukuanlogin::eventFilter(QObject* watched, QEvent* event)
 void frmshoukuanlogin::load()
 {
     try {
-        auto rs = CurrentDb().OpenRecordset("select icm_ID from 收款登记 order by icm_ID", adOpenKeyset,
-                                            adLockOptimistic);
-        QStringList numbers;
-        numbers.reserve(rs->RecordCount());
-        for (int r = 0; r < rs->RecordCount(); ++r) numbers << rs->row(r).value(0).toString();
-        rs->Close();
+        TextColumn numbers = CurrentDb().ReadTextColumn("select icm_ID from 收款登记 order by icm_ID");
         const QSignalBlocker block(Combo1);
-        // A plain string list: a large office has hundreds of thousands of numbers, and the combo's
-        // default item model spends an object per item.
-        Combo1->setModel(new QStringListModel(numbers, Combo1));
+        // A large office has hundreds of thousands of numbers: they stay in one compact list.
+        Combo1->setModel(new TextColumnModel(std::move(numbers), Combo1));
         Combo1->setCurrentIndex(-1);
         Combo1->setEditText(QString());
     } catch (const std::exception& e) {
