@@ -49,6 +49,7 @@
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,13 +142,20 @@ struct Timing {
 Timing runCli(const QString& file, const QString& sql)
 {
     const QByteArray f = QFile::encodeName(file), s = sql.toUtf8();
+    // posix_spawn (vfork-like) rather than fork: a fork marks every page of this large process
+    // copy-on-write, and the next measured run would pay a page fault for each page it writes.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>(f.constData()),
+                          const_cast<char*>(s.constData()), nullptr};
     const double start = wallMs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        execlp("sqlite3", "sqlite3", f.constData(), s.constData(), static_cast<char*>(nullptr));
-        _exit(127);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "  cannot start sqlite3\n");
+        return {};
     }
     int status = 0;
     rusage ru{};

@@ -162,7 +162,7 @@ bool Row::operator==(const Row& o) const
     return true;
 }
 
-RowBuilder::RowBuilder(int fieldCount) : cells_(fieldCount) {}
+RowBuilder::RowBuilder(int fieldCount) : cells_(size_t(fieldCount)) {}
 
 // While the builder fills a chunk it holds kBuilderHold counts on it, and rows placed there are
 // counted in given_ without touching the shared counter: an atomic operation per row would wait for
@@ -253,7 +253,7 @@ Row RowBuilder::take()
         ++given_;
     }
     d->count = n;
-    if (n > 0) std::memcpy(static_cast<void*>(d->cells()), cells_.constData(), sizeof(Cell) * size_t(n));
+    if (n > 0) std::memcpy(static_cast<void*>(d->cells()), cells_.data(), sizeof(Cell) * size_t(n));
     if (!text_.empty()) std::memcpy(d->text(), text_.data(), text_.size());
     std::fill(cells_.begin(), cells_.end(), Cell{});
     text_.clear();   // keeps its capacity for the next row

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace qv {
@@ -79,7 +80,7 @@ public:
     };
 
 private:
-    QVector<Cell> cells_;
+    std::vector<Cell> cells_;
     std::string text_;
     QVector<QVariant> others_;
     void leaveChunk();

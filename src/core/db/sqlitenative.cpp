@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 #include <cstdio>
+#include <vector>
 
 namespace qv {
 
@@ -95,14 +96,14 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
     if (!s.st) return true;   // an empty statement
 
     const int n = sqlite3_column_count(s.st);
-    QVector<ValueType> types(n, ValueType::Text);
-    QVector<bool> known(n, false);
+    std::vector<ValueType> types(size_t(n), ValueType::Text);
+    std::vector<char> known(size_t(n), 0);
     out.names.clear();
     for (int i = 0; i < n; ++i) {
         out.names << QString::fromUtf8(sqlite3_column_name(s.st, i));
         if (const ColumnDef* c = findColumn(out.names.last())) {
-            types[i] = c->type;
-            known[i] = true;
+            types[size_t(i)] = c->type;
+            known[size_t(i)] = 1;
         }
     }
     RowBuilder row(n);
