@@ -13,7 +13,11 @@ namespace {
 void releaseSource(std::shared_ptr<const GridRowSource>& source)
 {
     if (source && source.use_count() == 1 && source->rows.size() >= 10000)
-        QThreadPool::globalInstance()->start([s = std::move(source)]() mutable { s.reset(); });
+        QThreadPool::globalInstance()->start([s = std::move(source)]() mutable {
+            // Made by the screens as a non-const object, and this is its last holder.
+            releaseRows(const_cast<QVector<Row>&>(s->rows));
+            s.reset();
+        });
     source.reset();
 }
 }  // namespace
@@ -43,8 +47,16 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
 
 void FlexGridModel::dropSpans(qsizetype from, qsizetype to)
 {
+    if (pool_.empty()) return;   // no texts to count (a cleared grid)
     for (qsizetype i = from; i < to; ++i)
         if (hasText(spans_[i])) unused_ += spans_[i].length;
+}
+
+void FlexGridModel::materialize()
+{
+    if (!cleared_) return;
+    std::fill(spans_.begin(), spans_.end(), Span{});
+    cleared_ = false;
 }
 
 void FlexGridModel::compactPool()
@@ -75,8 +87,9 @@ void FlexGridModel::setRows(int n)
         if (newView > oldView) beginInsertRows({}, oldView, newView - 1);
         else beginRemoveRows({}, newView, oldView - 1);
     }
-    if (n < old) dropSpans(qsizetype(n) * cols_, spans_.size());
+    if (n < old && !cleared_) dropSpans(qsizetype(n) * cols_, spans_.size());
     spans_.resize(qsizetype(n) * cols_);
+    materialize();
     rows_ = n;
     compactPool();
     if (signal) {
@@ -89,6 +102,7 @@ void FlexGridModel::setCols(int n)
 {
     n = qMax(1, n);
     if (!batch_) beginResetModel();
+    materialize();
     if (n != cols_) {
         QVector<Span> spans(qsizetype(rows_) * n);
         const int keep = qMin(n, cols_);
@@ -105,7 +119,7 @@ void FlexGridModel::setCols(int n)
 
 QString FlexGridModel::text(int r, int c) const
 {
-    if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return {};
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_ || cleared_) return {};
     const Span& s = span(r, c);
     if (s.offset == kSource) return sourceText(s, c);
     if (s.offset == kNull) return {};
@@ -116,6 +130,7 @@ QString FlexGridModel::text(int r, int c) const
 void FlexGridModel::setText(int r, int c, const QString& t)
 {
     if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
+    materialize();
     Span& s = span(r, c);
     const quint32 length = quint32(t.size());
     if (t.isNull()) {
@@ -155,6 +170,7 @@ QString FlexGridModel::sourceText(const Span& s, int c) const
 
 void FlexGridModel::setRowSource(std::shared_ptr<const GridRowSource> source, int rowCount)
 {
+    materialize();
     if (source_) {
         // Cells still showing the previous source keep their texts.
         for (int r = 0; r < rows_; ++r)
@@ -186,7 +202,7 @@ void FlexGridModel::setRowSource(std::shared_ptr<const GridRowSource> source, in
 
 void FlexGridModel::clearTexts()
 {
-    std::fill(spans_.begin(), spans_.end(), Span{});
+    cleared_ = true;
     releaseSource(source_);
     std::vector<char16_t>().swap(pool_);
     unused_ = 0;
@@ -199,6 +215,7 @@ void FlexGridModel::removeRow(int r)
 {
     if (r < 1 || r >= rows_) return;
     if (!batch_) beginRemoveRows({}, r - 1, r - 1);
+    materialize();
     dropSpans(qsizetype(r) * cols_, qsizetype(r + 1) * cols_);
     spans_.remove(qsizetype(r) * cols_, cols_);
     --rows_;

@@ -66,6 +66,9 @@ private:
     Span& span(int r, int c) { return spans_[qsizetype(r) * cols_ + c]; }
     const Span& span(int r, int c) const { return spans_[qsizetype(r) * cols_ + c]; }
     void dropSpans(qsizetype from, qsizetype to);   // counts the texts of spans_[from, to) as unused
+    // Clearing a large grid only marks it cleared (a query clears its 200,000-row listing and then
+    // shrinks the grid); the spans are reset when first needed, by then usually only a few.
+    void materialize();
     void compactPool();
     int rows_ = 0;                      // grid rows; row 0 is the header row
     QVector<Span> spans_;               // rows_ * cols_, row by row
@@ -75,6 +78,7 @@ private:
     int cols_ = 2;
     int fixedCols_ = 1;
     int batch_ = 0;
+    bool cleared_ = false;              // every span is null, whatever spans_ holds
 };
 
 class FlexGrid : public QTableView {

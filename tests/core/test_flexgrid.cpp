@@ -16,6 +16,8 @@ private slots:
     void compactionKeepsTexts();
     void rowSourceReadsAsWritten();
     void rowSourceEdits();
+    void clearedThenReshaped_data();
+    void clearedThenReshaped();
 };
 
 void TestFlexGrid::nullEmptyAndOverwrite()
@@ -176,6 +178,47 @@ void TestFlexGrid::rowSourceEdits()
     g.Clear();
     QVERIFY(g.TextMatrix(1, 0).isNull());
     QCOMPARE(g.Rows(), 4);
+}
+
+void TestFlexGrid::clearedThenReshaped_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("shrink") << 0;
+    QTest::newRow("grow") << 1;
+    QTest::newRow("columns") << 2;
+    QTest::newRow("remove row") << 3;
+    QTest::newRow("write one cell") << 4;
+    QTest::newRow("new row source") << 5;
+}
+
+// Whatever follows a Clear, no text of before the Clear reappears, and what is written after it stays.
+void TestFlexGrid::clearedThenReshaped()
+{
+    QFETCH(int, action);
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c) g.setTextMatrix(r, c, QString("old %1,%2").arg(r).arg(c));
+    g.setRowSource(sampleSource(), 4);
+    g.Clear();
+    switch (action) {
+    case 0: g.setRows(3); break;
+    case 1: g.setRows(8); break;
+    case 2: g.setCols(4); break;
+    case 3: g.RemoveItem(2); break;
+    case 4: g.setTextMatrix(2, 1, QStringLiteral("新")); break;
+    case 5: g.setRowSource(sampleSource(), 1); break;
+    }
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c) {
+            const QString t = g.TextMatrix(r, c);
+            if (action == 4 && r == 2 && c == 1) QCOMPARE(t, QStringLiteral("新"));
+            else if (action == 5 && r == 1 && c != 1) QVERIFY(!t.isEmpty());
+            else QVERIFY2(t.isNull(), qPrintable(QString("%1,%2: %3").arg(r).arg(c).arg(t)));
+        }
+    g.setTextMatrix(1, 1, QStringLiteral("后"));
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("后"));
 }
 
 QTEST_MAIN(TestFlexGrid)

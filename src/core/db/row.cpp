@@ -162,6 +162,27 @@ bool Row::operator==(const Row& o) const
     return true;
 }
 
+void releaseRows(QVector<Row>& rows)
+{
+    if (rows.isEmpty() || !rows.isDetached()) return;
+    Row* it = rows.data();
+    Row* const end = it + rows.size();
+    while (it != end) {
+        Row::Chunk* chunk = it->chunk_;
+        int run = 0;
+        for (; it != end && it->chunk_ == chunk; ++it) {
+            it->chunk_ = nullptr;
+            it->d_ = nullptr;
+            ++run;
+        }
+        if (chunk && chunk->ref.fetchAndSubOrdered(run) == run) {
+            chunk->ref.storeRelaxed(1);   // the last holder: free it the usual way
+            Row::Chunk::release(chunk);
+        }
+    }
+    rows.clear();
+}
+
 RowBuilder::RowBuilder(int fieldCount) : cells_(size_t(fieldCount)) {}
 
 // While the builder fills a chunk it holds kBuilderHold counts on it, and rows placed there are

@@ -49,6 +49,7 @@ public:
 
 private:
     friend class RowBuilder;
+    friend void releaseRows(QVector<Row>& rows);
     Row(Data* d, Chunk* c) : d_(d), chunk_(c) {}
     // The rows of a result are laid out one after another in a few large chunks, each counting the
     // rows that refer to it; a row keeps its chunk's address beside its own so that dropping a
@@ -56,6 +57,11 @@ private:
     Data* d_ = nullptr;
     Chunk* chunk_ = nullptr;
 };
+
+// Drops every row of a list the caller alone holds, one counter update per chunk rather than per
+// row (a listing of 200,000 rows is dropped each time a query replaces it). A shared list is left
+// as it is.
+void releaseRows(QVector<Row>& rows);
 
 // Builds rows field by field; one builder serves every row of a result and places them in its
 // chunks, so reading a result allocates a few blocks, not one per row or per value.
