@@ -39,19 +39,30 @@ void QueryScreen::setgridhead()
     for (int c = 0; c < setup_.columns.size(); ++c) g.setTextMatrix(0, c, setup_.columns[c].header);
 }
 
+QueryColumn QueryColumn::computed(const QString& header, std::function<void(const Row&)> check,
+                                  std::function<QString(const Row&)> text)
+{
+    QueryColumn c{header, {}, -1, std::move(text), std::move(check)};
+    c.cell = [derived = c.derived](const Recordset& rs) { return derived(rs.row(rs.AbsolutePosition())); };
+    return c;
+}
+
 void QueryScreen::displaygrid(Recordset& rs)
 {
-    // Stored-field columns are shown from a shared copy of the rows and formatted when drawn; only
-    // computed columns are written here, row by row, and a failing one ends the listing as before.
+    // Stored-field and row-computed columns are shown from a shared copy of the rows and formatted
+    // when drawn; the other computed columns are written here, row by row. Row-computed columns are
+    // checked row by row, and a failing column of either kind ends the listing as before.
     FlexGrid& g = *setup_.grid;
     const int ncols = int(setup_.columns.size());
     auto source = std::make_shared<GridRowSource>();
-    QVector<int> written;                 // the columns computed here
+    QVector<int> written;                 // the columns computed (or checked) here
     for (int c = 0; c < ncols; ++c) {
-        const int pos = setup_.columns[c].storedPosition;
+        const QueryColumn& column = setup_.columns[c];
+        const int pos = column.storedPosition;
         const bool lazy = pos >= 0 && pos < rs.fieldCount();
         source->storedCol << (lazy ? pos : -1);
         source->types << (lazy ? rs.fieldType(pos) : ValueType::Text);
+        source->derived << column.derived;
         if (!lazy) written << c;
     }
     source->rows = rs.rows();
@@ -71,7 +82,9 @@ void QueryScreen::displaygrid(Recordset& rs)
                     ++row;
                     for (const int c : written) {
                         col = c;
-                        g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
+                        const QueryColumn& column = setup_.columns[c];
+                        if (column.derived) column.check(rs.row(row - 1));
+                        else g.setTextMatrix(row, c, column.cell(rs));
                     }
                     col = ncols;
                     rs.MoveNext();
@@ -84,7 +97,7 @@ void QueryScreen::displaygrid(Recordset& rs)
             g.setRowSource(source, complete);
             if (col < ncols)
                 for (int c = 0; c < col; ++c)
-                    if (source->storedCol[c] >= 0) g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
+                    if (source->shows(c)) g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
             throw;
         }
         g.setRowSource(source, row);

@@ -21,6 +21,7 @@
 // Every failure is shown by its description (style 0, application title); rows written before a
 // failure stay. User values only ever reach SQL as bound parameters.
 #include "core/appservices.h"
+#include "core/db/row.h"
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -40,9 +41,15 @@ struct QueryColumn {
     QString header;
     std::function<QString(const Recordset&)> cell;   // text of the cell for the recordset's current row
     int storedPosition = -1;   // field(): the position shown, so the grid can format it when drawn
+    // computed(): a text made from the row alone and formatted when drawn; `check` runs on every row
+    // as it is listed and throws where the text cannot be made, ending the listing there.
+    std::function<QString(const Row&)> derived = {};
+    std::function<void(const Row&)> check = {};
 
     // The default text of the stored value at this position of the result (empty for null).
     static QueryColumn field(const QString& header, int position);
+    static QueryColumn computed(const QString& header, std::function<void(const Row&)> check,
+                                std::function<QString(const Row&)> text);
 };
 
 struct QueryCriterion {

@@ -128,6 +128,7 @@ private slots:
     void fees_find();
     void fees_badReceiptNumber_data();
     void fees_badReceiptNumber();
+    void fees_totalOverflowEndsListing();
 };
 
 // ---- unit types ----
@@ -618,6 +619,25 @@ void TestQueryScreens::fees_badReceiptNumber()
     f.cmdfind->click();
     QVERIFY(allTextsEmpty(f.MSHFlexGrid1));
     QV_VERIFY_PROMPTS(p);
+}
+
+void TestQueryScreens::fees_totalOverflowEndsListing()
+{
+    // The second receipt's amounts add up beyond the currency range: the listing stops there, as
+    // if the rows were written one by one; the failing row shows its stored fields only.
+    TestDb db;
+    ScriptedPrompt p;
+    addFee(1, "01010101", QDate(2026, 10, 8), {1.0, 2.0, 0.0, 0.0, 0.0, 0.0}, QString("甲"));
+    addFee(2, "01010102", QDate(2026, 10, 9), {9e14, 9e14, 0.0, 0.0, 0.0, 0.0}, QString("乙"));
+    addFee(3, "01010103", QDate(2026, 10, 10), {5.0, 0.0, 0.0, 0.0, 0.0, 0.0}, QString("丙"));
+    p.expectMessage("溢出", vbOKOnly, std::nullopt);
+    frmshoufeifind f;
+    QV_VERIFY_PROMPTS(p);
+    QCOMPARE(f.MSHFlexGrid1->TextMatrix(1, 11), QString("3"));
+    QCOMPARE(rowTexts(f.MSHFlexGrid1, 2).mid(0, 2), QStringList({"2", "01010102"}));
+    QCOMPARE(f.MSHFlexGrid1->TextMatrix(2, 10), QString("乙"));
+    QVERIFY(f.MSHFlexGrid1->TextMatrix(2, 11).isEmpty());
+    QVERIFY(rowTexts(f.MSHFlexGrid1, 3).join("").isEmpty());
 }
 
 QTEST_MAIN(TestQueryScreens)

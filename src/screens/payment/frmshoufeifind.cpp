@@ -16,17 +16,17 @@ namespace qv {
 
 namespace {
 // The receipt's total is not stored: the six amounts (columns 3-8), added exactly.
-QString receiptTotal(const Recordset& rs)
+Currency receiptTotal(const Row& row)
 {
     Currency sum;
     for (int i = 3; i <= 8; ++i) {
-        if (rs.isNull(i)) continue;
-        const std::optional<Currency> amount = Currency::fromDouble(rs.value(i).toDouble());
+        if (row.isNull(i)) continue;
+        const std::optional<Currency> amount = Currency::fromDouble(row.value(i).toDouble());
         const std::optional<Currency> next = amount ? Currency::checkedAdd(sum, *amount) : std::nullopt;
         if (!next) throw DbError(QStringLiteral("溢出"));
         sum = *next;
     }
-    return sum.toString();
+    return sum;
 }
 
 QDateEdit* datePicker(QWidget* parent)
@@ -80,7 +80,9 @@ frmshoufeifind::frmshoufeifind(QWidget* parent) : QDialog(parent)
     const char* headers[] = {"收费编号", "楼盘编号", "交费时间", "有线电视", "电话调试", "煤气初装",
                              "公用设施", "其他费用", "押金", "收款人", "交款人"};
     for (int c = 0; c < 11; ++c) s.columns.push_back(QueryColumn::field(QString::fromUtf8(headers[c]), c));
-    s.columns.push_back({QStringLiteral("合计"), receiptTotal});
+    s.columns.push_back(QueryColumn::computed(
+        QStringLiteral("合计"), [](const Row& r) { receiptTotal(r); },
+        [](const Row& r) { return receiptTotal(r).toString(); }));
     s.criteria = {
         // Receipt numbers are 32-bit: "000042", "42" and " 42 " all find receipt 42.
         {optionid, "select * from 收费 where fee_ID = ?",
