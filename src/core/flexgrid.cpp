@@ -1,5 +1,7 @@
 #include "core/flexgrid.h"
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QThreadPool>
@@ -20,6 +22,32 @@ void releaseSource(std::shared_ptr<const GridRowSource>& source)
         });
     source.reset();
 }
+// A cell is its background and one line of text, clipped at the cell's edge as in the original
+// grid. Drawing it directly costs a fraction of the general item delegate (which asks the model
+// for a dozen roles and lays the text out for elision), and a grid paints every visible cell.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        if (selected) {
+            p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        } else {
+            const QVariant background = index.data(Qt::BackgroundRole);
+            if (background.isValid()) p->fillRect(option.rect, background.value<QBrush>());
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return;
+        p->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        p->setFont(option.font);
+        p->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+};
+
 }  // namespace
 
 FlexGridModel::~FlexGridModel() { releaseSource(source_); }
@@ -239,6 +267,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
 {
     model_.setRows(2);
     setModel(&model_);
+    setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

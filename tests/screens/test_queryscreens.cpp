@@ -129,6 +129,7 @@ private slots:
     void fees_badReceiptNumber_data();
     void fees_badReceiptNumber();
     void fees_totalOverflowEndsListing();
+    void units_totalPriceOverflowEndsListing();
 };
 
 // ---- unit types ----
@@ -638,6 +639,25 @@ void TestQueryScreens::fees_totalOverflowEndsListing()
     QCOMPARE(f.MSHFlexGrid1->TextMatrix(2, 10), QString("乙"));
     QVERIFY(f.MSHFlexGrid1->TextMatrix(2, 11).isEmpty());
     QVERIFY(rowTexts(f.MSHFlexGrid1, 3).join("").isEmpty());
+}
+
+// The unit's total price is computed: a row where it overflows ends the listing there (earlier rows
+// complete, the failing row's cells before the column).
+void TestQueryScreens::units_totalPriceOverflowEndsListing()
+{
+    TestDb db;
+    ScriptedPrompt p;
+    for (const char* t : {"A1", "B1", "C1"}) addUnitType(t, 89.9f, 70.3f, "二室二厅");
+    addUnit("01010101", "A1", 3000);
+    addUnit("01010102", "B1", 1e18);
+    addUnit("01010103", "C1", 3000);
+    p.expectMessage("溢出", vbOKOnly, std::nullopt);
+    Frmbuildingfind f;
+    QV_VERIFY_PROMPTS(p);
+    QCOMPARE(f.gridloupan->TextMatrix(1, 6), QString("269700"));
+    QCOMPARE(rowTexts(f.gridloupan, 2).mid(0, 4), QStringList({"01010102", "89.9", "70.3", "19.6"}));
+    QVERIFY(f.gridloupan->TextMatrix(2, 6).isEmpty());
+    QVERIFY(rowTexts(f.gridloupan, 3).join("").isEmpty());
 }
 
 QTEST_MAIN(TestQueryScreens)

@@ -30,20 +30,19 @@ const QString kBase = QStringLiteral(
 const QString kInvalidNull = QStringLiteral("无效使用 Null");
 
 // Difference of the two areas held in single precision: 89.9 and 70.3 give 19.6.
-QString sharedArea(const Recordset& rs)
+float sharedArea(const Row& row)
 {
-    if (rs.isNull(4) || rs.isNull(5)) throw DbError(kInvalidNull);
-    const float d = float(rs.value(4).toDouble()) - float(rs.value(5).toDouble());
-    return singleText(d);
+    if (row.isNull(4) || row.isNull(5)) throw DbError(kInvalidNull);
+    return float(row.value(4).toDouble()) - float(row.value(5).toDouble());
 }
 
 // Building area times the price per square metre, as a currency amount: the area enters as a
 // currency amount too (four decimals), so 89.9 m² at 4350 is exactly 391065.
-QString totalPrice(const Recordset& rs)
+Currency totalPrice(const Row& row)
 {
-    if (rs.isNull(4) || rs.isNull(2)) throw DbError(kInvalidNull);
-    const std::optional<Currency> area = Currency::fromDouble(double(float(rs.value(4).toDouble())));
-    const std::optional<Currency> price = Currency::fromDouble(rs.value(2).toDouble());
+    if (row.isNull(4) || row.isNull(2)) throw DbError(kInvalidNull);
+    const std::optional<Currency> area = Currency::fromDouble(double(float(row.value(4).toDouble())));
+    const std::optional<Currency> price = Currency::fromDouble(row.value(2).toDouble());
     if (!area || !price) throw DbError(QStringLiteral("溢出"));
     const __int128 p = __int128(area->units) * price->units;
     __int128 q = p / 10000;
@@ -53,7 +52,7 @@ QString totalPrice(const Recordset& rs)
     else if (r < -5000 || (r == -5000 && (q & 1))) --q;
     if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
         throw DbError(QStringLiteral("溢出"));
-    return Currency::fromUnits(qint64(q)).toString();
+    return Currency::fromUnits(qint64(q));
 }
 }  // namespace
 
@@ -106,10 +105,12 @@ Frmbuildingfind::Frmbuildingfind(QWidget* parent) : QDialog(parent)
         QueryColumn::field("楼盘编号", 0),
         QueryColumn::field("建筑面积", 4),
         QueryColumn::field("套内面积", 5),
-        {"分摊面积", sharedArea},
+        QueryColumn::computed(
+            "分摊面积", [](const Row& r) { sharedArea(r); }, [](const Row& r) { return singleText(sharedArea(r)); }),
         QueryColumn::field("户型", 6),
         QueryColumn::field("单位报价", 2),
-        {"楼盘报价", totalPrice},
+        QueryColumn::computed(
+            "楼盘报价", [](const Row& r) { totalPrice(r); }, [](const Row& r) { return totalPrice(r).toString(); }),
     };
     // The building is a prefix of the unit number, the floor its characters 5-6 of eight; typed
     // wildcard characters are taken literally.

@@ -17,10 +17,10 @@ namespace {
 const QString kAll = QStringLiteral("select * from 户型");
 
 // Building area minus inner area, both widened to double first: 89.9 and 70.3 give 19.5999984741211.
-QString sharedArea(const Recordset& rs)
+double sharedArea(const Row& row)
 {
-    if (rs.isNull(1) || rs.isNull(2)) throw DbError(QStringLiteral("无效使用 Null"));
-    return doubleText(double(float(rs.value(1).toDouble())) - double(float(rs.value(2).toDouble())));
+    if (row.isNull(1) || row.isNull(2)) throw DbError(QStringLiteral("无效使用 Null"));
+    return double(float(row.value(1).toDouble())) - double(float(row.value(2).toDouble()));
 }
 }  // namespace
 
@@ -66,7 +66,8 @@ Frmbuildingstylefind::Frmbuildingstylefind(QWidget* parent) : QDialog(parent)
         QueryColumn::field("户型编号", 0),
         QueryColumn::field("建筑面积", 1),
         QueryColumn::field("套内面积", 2),
-        {"分摊面积", sharedArea},
+        QueryColumn::computed(
+            "分摊面积", [](const Row& r) { sharedArea(r); }, [](const Row& r) { return doubleText(sharedArea(r)); }),
         QueryColumn::field("户型", 3),
         QueryColumn::field("图片", 5),
         QueryColumn::field("户型简介", 4),
