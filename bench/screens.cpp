@@ -180,6 +180,16 @@ W* child(QWidget* w, const char* name)
 
 void settle() { QApplication::processEvents(); }
 
+// After a screen is deleted: what its deletion left for the event loop (deferred deletions of its
+// parts) is done before the next measurement, which would otherwise be charged with it.
+void drain()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
 // A screen: how to open it, and its criteria (each sets the option and the typed values).
 struct Criterion {
     QString label;
@@ -322,7 +332,7 @@ Row measure(const QString& file, const QString& screen, const QString& what, int
         row.sql = captureSql([&] { w = act(w); settle(); });
         row.rows = gridRows(w);
         delete w;
-        settle();
+        drain();
     }
     std::vector<double> cpu, wall, rsCpu, cliCpu, cliWall;
     const QString joined = row.sql.join(";\n");
@@ -335,7 +345,7 @@ Row measure(const QString& file, const QString& screen, const QString& what, int
         cpu.push_back(cpuMs() - c0);
         wall.push_back(wallMs() - w0);
         delete w;
-        settle();
+        drain();
         rsCpu.push_back(recordsetCpu(row.sql));
         if (!joined.isEmpty()) {
             const Timing t = runCli(file, joined);
