@@ -649,7 +649,7 @@ void TestQueryScreens::units_totalPriceOverflowEndsListing()
     ScriptedPrompt p;
     for (const char* t : {"A1", "B1", "C1"}) addUnitType(t, 89.9f, 70.3f, "二室二厅");
     addUnit("01010101", "A1", 3000);
-    addUnit("01010102", "B1", 1e18);
+    addUnit("01010102", "B1", 9e14);   // fits the column; times the area it does not fit a currency amount
     addUnit("01010103", "C1", 3000);
     p.expectMessage("溢出", vbOKOnly, std::nullopt);
     Frmbuildingfind f;
