@@ -429,10 +429,15 @@ QString dateText(const QDate& d)
     char* p = buf;
     for (int div = 1000; div > 0; div /= 10)
         *p++ = char('0' + y / div % 10);
+    // Month and day of a valid date have one or two digits.
+    auto twoDigits = [&p](int v) {
+        if (v >= 10) *p++ = char('0' + v / 10);
+        *p++ = char('0' + v % 10);
+    };
     *p++ = '/';
-    p = std::to_chars(p, buf + sizeof buf, m).ptr;
+    twoDigits(m);
     *p++ = '/';
-    p = std::to_chars(p, buf + sizeof buf, day).ptr;
+    twoDigits(day);
     return QString::fromLatin1(buf, p - buf);
 }
 
