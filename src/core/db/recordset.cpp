@@ -73,8 +73,8 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
             types_ << (c ? c->type : ValueType::Text);
             known << (c != nullptr);
         }
+        RowBuilder r(n);   // one builder for the result: its rows share chunks
         while (q.next()) {
-            RowBuilder r(n);
             for (int i = 0; i < n; ++i) {
                 QVariant raw = q.value(i);
                 r.setValue(i, known[i] ? dialect.readValue(raw, types_[i]) : dialect.readComputed(raw, rec.field(i).typeID()));
