@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -201,6 +202,8 @@ void frmshoukuanlogin::load()
         const QSignalBlocker block(Combo1);
         // A large office has hundreds of thousands of numbers: they stay in one compact list.
         Combo1->setModel(new TextColumnModel(std::move(numbers), Combo1));
+        // Every entry is one line: the drop-down need not measure each of them before it opens.
+        if (auto* list = qobject_cast<QListView*>(Combo1->view())) list->setUniformItemSizes(true);
         Combo1->setCurrentIndex(-1);
         Combo1->setEditText(QString());
     } catch (const std::exception& e) {

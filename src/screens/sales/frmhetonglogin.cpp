@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QListView>
 #include <QStringListModel>
 
 #include <cfloat>
@@ -258,6 +259,8 @@ void frmhetonglogin::formLoad()
             // A plain string list: the unit and customer lists of a large office hold 100,000 items,
             // and the combo's default item model spends an object per item.
             combo->setModel(new QStringListModel(items, combo));
+            // Every entry is one line: the drop-down need not measure each of them before it opens.
+            if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
         };
         fill(combolounum, "select * from 楼盘");
         fill(combobuyerid, "select * from 客户资料");
