@@ -48,7 +48,10 @@ struct Row::Chunk {
     }
     static void release(Chunk* c)
     {
-        if (!c || c->ref.deref()) return;
+        if (c && !c->ref.deref()) destroy(c);
+    }
+    static void destroy(Chunk* c)
+    {
         delete c->others;
         c->~Chunk();
         std::free(c);
@@ -175,10 +178,7 @@ void releaseRows(QVector<Row>& rows)
             it->d_ = nullptr;
             ++run;
         }
-        if (chunk && chunk->ref.fetchAndSubOrdered(run) == run) {
-            chunk->ref.storeRelaxed(1);   // the last holder: free it the usual way
-            Row::Chunk::release(chunk);
-        }
+        if (chunk && chunk->ref.fetchAndSubOrdered(run) == run) Row::Chunk::destroy(chunk);
     }
     rows.clear();
 }
@@ -196,11 +196,8 @@ constexpr int kBuilderHold = 1 << 30;
 void RowBuilder::leaveChunk()
 {
     if (!current_) return;
-    if (current_->ref.fetchAndAddOrdered(given_ - kBuilderHold) == kBuilderHold - given_) {
-        Row::Chunk* last = current_;
-        last->ref.storeRelaxed(1);
-        Row::Chunk::release(last);
-    }
+    if (current_->ref.fetchAndAddOrdered(given_ - kBuilderHold) == kBuilderHold - given_)
+        Row::Chunk::destroy(current_);   // every row placed in it is gone already
     current_ = nullptr;
     given_ = 0;
 }
