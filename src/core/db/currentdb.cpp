@@ -100,19 +100,26 @@ void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& par
     if (!q.exec()) throw DbError(dialect_->describeError(errorText(q.lastError())));
 }
 
+namespace {
+// The SQL text of a read: trimmed, and every ";" removed (bound values are never touched).
+QString cleanedSql(const QString& sql)
+{
+    QString clean = sql.trimmed();
+    clean.remove(';');
+    return clean;
+}
+}  // namespace
+
 RecordsetPtr clsCurrentDb::OpenRecordset(const QString& sql, int cursorType, int lockType, const QVariantList& params)
 {
     Q_UNUSED(cursorType);
     Q_UNUSED(lockType);
-    QString clean = sql.trimmed();
-    clean.remove(';');
-    return std::make_unique<Recordset>(this, clean, params);
+    return std::make_unique<Recordset>(this, cleanedSql(sql), params);
 }
 
 TextColumn clsCurrentDb::ReadTextColumn(const QString& sql, const QVariantList& params)
 {
-    QString clean = sql.trimmed();
-    clean.remove(';');
+    const QString clean = cleanedSql(sql);
     TextColumn out;
     QVariantList bound;
     for (const QVariant& p : params) bound << dialect_->bindValue(p);
