@@ -54,9 +54,43 @@ QVector<TableDef> makeTables()
          {{"id", T::AutoNumber}, {"UserName", T::Text}, {"PassWord", T::Text},
           {"UserLevel", T::Short}, {"userID", T::Short}},
          "id"},
+        // Version 1: a unit withheld from sale; the unit number is the key, so a unit is held once.
+        // Times are ISO text "yyyy-MM-dd HH:mm:ss" (sortable, the same on both engines).
+        {kHoldTable,
+         {{"hold_houseID", T::Text}, {"hold_reason", T::Text, true}, {"hold_user", T::Text},
+          {"hold_time", T::Text}},
+         "hold_houseID", 1},
+        // Version 2: who changed what, written in the transaction of the change itself.
+        // log_changes holds one line per changed field: "field: old -> new".
+        {kAuditTable,
+         {{"log_id", T::AutoNumber}, {"log_time", T::Text}, {"log_user", T::Text},
+          {"log_host", T::Text, true}, {"log_screen", T::Text, true}, {"log_table", T::Text, true},
+          {"log_key", T::Text, true}, {"log_action", T::Text}, {"log_changes", T::Text, true}},
+         "log_id", 2},
     };
 }
 }  // namespace
+
+const QString kHoldTable = "房源保留";
+const QString kAuditTable = "操作日志";
+
+const QVector<IndexDef>& schemaIndexes()
+{
+    // Version 3: what the contract screens, the board and the overdue list look rows up by (by equality,
+    // so rows of one value keep the order they had without the index).
+    static const QVector<IndexDef> indexes = {
+        {"idx_plan_pact", "预计付款", {"Add_pactid"}, 3},
+        {"idx_collect_pact", "收款登记", {"icm_pactid"}, 3},
+        {"idx_pact_house", "合同", {"Pct_houseID"}, 3},
+        {"idx_pact_buyer", "合同", {"pct_buyerid"}, 3},
+        {"idx_log_time", kAuditTable, {"log_time"}, 3},
+    };
+    return indexes;
+}
+
+QStringList migrationTitles() { return {"保留房源表", "操作日志表", "查询索引"}; }
+
+int latestSchemaVersion() { return int(migrationTitles().size()); }
 
 int TableDef::columnIndex(const QString& column) const
 {

@@ -1,4 +1,5 @@
 #include "core/db/copydb.h"
+#include "core/db/migrations.h"
 #include "core/dberror.h"
 #include "model/schema.h"
 #include <QSqlError>
@@ -109,16 +110,21 @@ int programTableCount(clsCurrentDb& db)
 
 QVector<QPair<QString, qint64>> copyDatabase(clsCurrentDb& from, clsCurrentDb& to)
 {
-    const auto& tables = schemaTables();
-    for (const auto& t : tables)
-        if (!tableExists(from, t.name)) throw DbError("源数据库中没有表 " + t.name + "，没有复制任何数据。");
+    const int sourceVersion = storedSchemaVersion(from);
+    if (sourceVersion > latestSchemaVersion()) throw DbError(newerSchemaMessage(sourceVersion));
+    // The original tables must all be there; a table a later version added is copied when the source
+    // has it (an older source simply has none of its rows).
+    QVector<TableDef> tables;
+    for (const auto& t : schemaTables()) {
+        if (tableExists(from, t.name)) tables << t;
+        else if (t.sinceVersion == 0) throw DbError("源数据库中没有表 " + t.name + "，没有复制任何数据。");
+    }
     QVector<QPair<QString, qint64>> counts;
     Transaction tx(to);
+    if (programTableCount(to) == 0) to.createOriginalTables();
+    migrateWithinTransaction(to);
     const int present = programTableCount(to);
-    if (present == 0) {
-        for (const auto& t : tables)
-            for (const QString& stmt : to.dialect().createTableStatements(t)) to.ExeSql(stmt);
-    } else if (present != tables.size()) {
+    if (present != schemaTables().size()) {
         throw DbError("目标数据库只有部分表，没有复制任何数据。");
     } else {
         for (const auto& t : tables) {

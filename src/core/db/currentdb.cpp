@@ -1,4 +1,5 @@
 #include "core/db/currentdb.h"
+#include "core/db/migrations.h"
 #include "core/db/sqlitenative.h"
 #include "core/appservices.h"
 #include "core/dberror.h"
@@ -119,7 +120,7 @@ RecordsetPtr clsCurrentDb::OpenRecordset(const QString& sql, int cursorType, int
 
 TextColumn clsCurrentDb::ReadTextColumn(const QString& sql, const QVariantList& params)
 {
-    const QString clean = cleanedSql(sql);
+    const QString clean = withKeyOrder(cleanedSql(sql), *dialect_);
     TextColumn out;
     QVariantList bound;
     for (const QVariant& p : params) bound << dialect_->bindValue(p);
@@ -141,9 +142,17 @@ int clsCurrentDb::ExeSql(const QString& sql, const QVariantList& params)
 void clsCurrentDb::createSchema()
 {
     Transaction t(*this);
-    for (const auto& table : schemaTables())
-        for (const QString& stmt : dialect_->createTableStatements(table)) ExeSql(stmt);
+    createOriginalTables();
+    // Later tables and indexes come the way an existing database gets them.
+    migrateWithinTransaction(*this);
     t.commit();
+}
+
+void clsCurrentDb::createOriginalTables()
+{
+    for (const auto& table : schemaTables())
+        if (table.sinceVersion == 0)
+            for (const QString& stmt : dialect_->createTableStatements(table)) ExeSql(stmt);
 }
 
 Transaction::Transaction(clsCurrentDb& db) : db_(db)
@@ -246,7 +255,10 @@ clsCurrentDb& CurrentDb()
 {
     if (!currentInstance) {
         try {
-            currentInstance = std::make_unique<clsCurrentDb>(settingsFromConfiguration());
+            auto opened = std::make_unique<clsCurrentDb>(settingsFromConfiguration());
+            // A database of an older version gets this version's tables; a newer one is refused.
+            applyMigrations(*opened);
+            currentInstance = std::move(opened);
         } catch (const std::exception& e) {
             msgBoxDefaultTitle(describe(e), vbOKOnly);
             WriteIni("SqlUser", "");

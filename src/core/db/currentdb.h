@@ -58,8 +58,10 @@ public:
     // Prepares and runs a statement with bound values; throws DbError on failure.
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
 
-    // Schema creation and the first login user (the program itself never alters tables).
+    // Creates the nine original tables, then applies every migration.
     void createSchema();
+    // The nine original tables only, inside the caller's transaction.
+    void createOriginalTables();
 
 private:
     ConnectionSettings settings_;

@@ -27,10 +27,13 @@ QString singleBaseTable(const QString& sql)
     return findTable(table) ? findTable(table)->name : QString();
 }
 
-// A whole-table "select * from T" lists its rows in key order (append order for a keyless table).
+}  // namespace
+
+// A whole-table listing ("select * from T", "select T.col from T") lists its rows in key order (append
+// order for a keyless table): with indexes on a table the engine may otherwise walk a smaller index.
 QString withKeyOrder(const QString& sql, const Dialect& dialect)
 {
-    static const QRegularExpression re(R"(^\s*select\s+\*\s+from\s+([^\s,()]+)\s*$)",
+    static const QRegularExpression re(R"(^\s*select\s+(?!distinct\b)[^()]+?\s+from\s+([^\s,()]+)\s*$)",
                                        QRegularExpression::CaseInsensitiveOption);
     auto m = re.match(sql);
     if (!m.hasMatch()) return sql;
@@ -39,6 +42,8 @@ QString withKeyOrder(const QString& sql, const Dialect& dialect)
     if (t->key.isEmpty() && dialect.appendOrder().isEmpty()) return sql;   // the relation keeps append order
     return sql + " order by " + (t->key.isEmpty() ? dialect.appendOrder() : t->key);
 }
+
+namespace {
 QVariantList boundValues(const Dialect& dialect, const QVariantList& params)
 {
     QVariantList out;

@@ -16,6 +16,10 @@ class QSqlQuery;
 namespace qv {
 
 class clsCurrentDb;
+class Dialect;
+
+// The SQL of a whole-table listing with its key order made explicit; any other SQL unchanged.
+QString withKeyOrder(const QString& sql, const Dialect& dialect);
 
 class Recordset {
 public:
