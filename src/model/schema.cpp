@@ -81,6 +81,7 @@ const QVector<IndexDef>& schemaIndexes()
     static const QVector<IndexDef> indexes = {
         {"idx_plan_pact", "预计付款", {"Add_pactid"}, 3},
         {"idx_collect_pact", "收款登记", {"icm_pactid"}, 3},
+        {"idx_collect_house", "收款登记", {"icm_houseID"}, 3},
         {"idx_pact_house", "合同", {"Pct_houseID"}, 3},
         {"idx_pact_buyer", "合同", {"pct_buyerid"}, 3},
         {"idx_log_time", kAuditTable, {"log_time"}, 3},
