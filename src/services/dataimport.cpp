@@ -202,6 +202,22 @@ QString outcomeText(ImportRow::Outcome o)
     return {};
 }
 
+QStringList rowCells(const ImportPlan& plan, const ImportRow& row)
+{
+    if (!row.cells.isEmpty() || row.values.isEmpty()) return row.cells;
+    const ImportTargetDef& def = importTargetDef(plan.target);
+    const TableDef* table = findTable(def.table);
+    QStringList cells;
+    for (int c = 0; c < plan.header.size(); ++c) cells << QString();
+    for (int f = 0; f < def.fields.size(); ++f) {
+        const int col = plan.mapping.value(f, -1);
+        if (col < 0 || col >= cells.size()) continue;
+        const int at = table->columnIndex(def.fields[f].column);
+        cells[col] = comparable(row.values.value(at), table->columns[at].type);
+    }
+    return cells;
+}
+
 int ImportPlan::count(ImportRow::Outcome o) const
 {
     int n = 0;
@@ -339,6 +355,7 @@ ImportPlan planImport(clsCurrentDb& db, const ImportOptions& options)
             plan.rows << r;
             return true;
         }
+        r.cells.clear();
         seenKeys.insert(key, rowNumber);
         const auto old = existing.constFind(key);
         if (old != existing.cend())
@@ -355,12 +372,14 @@ ImportPlan planImport(clsCurrentDb& db, const ImportOptions& options)
             }
             if (r.changes.isEmpty()) {
                 r.outcome = ImportRow::Outcome::Unchanged;
+                r.values = values;
             } else if (options.updateExisting) {
                 r.outcome = ImportRow::Outcome::Update;
                 r.values = values;
             } else {
                 r.outcome = ImportRow::Outcome::Refused;
                 r.reason = def.fields[0].caption + "已存在且内容不同（未选择“更新已有记录”）";
+                for (const auto& c : row) r.cells << cellAsText(c);
             }
         }
         plan.rows << r;

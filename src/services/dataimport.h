@@ -56,8 +56,9 @@ struct ImportRow {
     int rowNumber = 0;       // as the spreadsheet numbers it
     Outcome outcome = Outcome::Refused;
     QString reason;          // why refused
-    QStringList cells;       // the file's cells as text, in file column order (for the report)
-    QVariantList values;     // the table's columns in table order (add and update)
+    QStringList cells;       // a refused row's cells as text, in file column order (for the report); an
+                             // accepted row keeps only its values, so a long file is not held twice
+    QVariantList values;     // the table's columns in table order (all but refused rows)
     QStringList changes;     // for an update: what changes, "字段: 旧值 -> 新值"
 };
 
@@ -70,6 +71,8 @@ struct ImportPlan {
 };
 
 QString outcomeText(ImportRow::Outcome o);   // 新增, 更新, 不变, 拒绝
+// A row's cells in file column order: a refused row's own, an accepted row's from its checked values.
+QStringList rowCells(const ImportPlan& plan, const ImportRow& row);
 
 // Reads and checks the whole file against the database; writes nothing. Throws SheetFileError for a
 // file that cannot be read, DbError for a mapping without the key or a required field.
