@@ -1,7 +1,9 @@
 #include "core/appservices.h"
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
+#include "core/db/migrations.h"
 #include "core/dberror.h"
+#include "services/dataimport.h"
 #include "core/startup/startup.h"
 #include <QApplication>
 #include <QFile>
@@ -81,6 +83,37 @@ int copyDatabaseCommand(const QStringList& args)
     std::printf("copied %s to %s\n", qPrintable(qv::describeTarget(from)), qPrintable(qv::describeTarget(to)));
     return 0;
 }
+// Imports a spreadsheet into the configured database; the exit status is 0 only when every row was accepted.
+int importCommand(const QStringList& args)
+{
+    const int at = args.indexOf("--import");
+    const auto target = at + 2 < args.size() ? qv::importTargetByName(args[at + 1]) : std::nullopt;
+    if (!target) {
+        std::fprintf(stderr, "usage: quvela --import unittypes|units|customers FILE [--update]\n");
+        return 2;
+    }
+    try {
+        qv::clsCurrentDb db(qv::settingsFromConfiguration());
+        qv::applyMigrations(db);
+        qv::ImportOptions o;
+        o.target = *target;
+        o.path = args[at + 2];
+        o.updateExisting = args.contains("--update");
+        const qv::ImportPlan plan = qv::planImport(db, o);
+        const qv::ImportResult done = qv::applyImport(db, plan, "命令行导入");
+        for (const qv::ImportRow& r : plan.rows)
+            if (r.outcome == qv::ImportRow::Outcome::Refused)
+                std::printf("第%d行：%s\n", r.rowNumber, qPrintable(r.reason));
+        std::printf("%s\n", qPrintable(qv::importSummary(plan)));
+        std::printf("已写入：新增 %d 行，更新 %d 行\n", done.added, done.updated);
+        return plan.count(qv::ImportRow::Outcome::Refused) == 0 ? 0 : 1;
+    } catch (const qv::SheetFileError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.reason));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(qv::describe(e)));
+    }
+    return 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,6 +125,10 @@ int main(int argc, char** argv)
         if (QString::fromLocal8Bit(argv[i]) == "--create-database") {
             QCoreApplication core(argc, argv);
             return createDatabaseCommand(core.arguments());
+        }
+        if (QString::fromLocal8Bit(argv[i]) == "--import") {
+            QCoreApplication core(argc, argv);
+            return importCommand(core.arguments());
         }
         if (QString::fromLocal8Bit(argv[i]) == "--copy-database") {
             QCoreApplication core(argc, argv);

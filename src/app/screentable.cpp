@@ -1,5 +1,6 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
+#include "screens/admin/dataimportscreen.h"
 #include "screens/admin/frmUser.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeilogin.h"
@@ -42,6 +43,7 @@ const QVector<ScreenEntry>& screenTable()
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
         {"adduser", false, make<frmUser>},
+        {"dataimport", true, make<DataImportScreen>},
     };
     return table;
 }

@@ -31,6 +31,7 @@ const QVector<ScreenRule>& screenRules()
         {"frmshoufeilogin", Administrator, {"cmdsave"}},
         {"frmshoukuanlogin", Administrator, {"cmdsave", "cmddel"}},
         {"frmUser", SuperAdministrator, {"IsBAddUser", "IsBDel", "isBEditCode"}},
+        {"frmimport", Administrator, {"cmdimport"}},
     };
     return rules;
 }
@@ -47,6 +48,8 @@ const QVector<MenuRule>& menuRules()
         {"adduser", SuperAdministrator},
         // Restoring a database replaces all its data.
         {"databaserecovery", Administrator},
+        // Importing writes many rows at once.
+        {"dataimport", Administrator},
     };
     return rules;
 }

@@ -14,6 +14,17 @@ QString auditChange(const QString& field, const QVariant& oldValue, const QVaria
     return field + ": " + text(oldValue) + " -> " + text(newValue);
 }
 
+namespace {
+// Work done from the command line has no program login: the system account stands for the user.
+QString actingUser(const QString& given)
+{
+    if (!given.isEmpty()) return given;
+    if (!CurrentUserName.isEmpty()) return CurrentUserName;
+    const QString account = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return account.isEmpty() ? QString("(命令行)") : "(命令行) " + account;
+}
+}  // namespace
+
 void writeAudit(clsCurrentDb& db, const AuditEntry& entry, const QString& user)
 {
     static const QString host = QSysInfo::machineHostName();
@@ -21,7 +32,7 @@ void writeAudit(clsCurrentDb& db, const AuditEntry& entry, const QString& user)
                   " (log_time, log_user, log_host, log_screen, log_table, log_key, log_action, log_changes)"
                   " values (?, ?, ?, ?, ?, ?, ?, ?)",
               QVariantList{QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"),
-                           user.isEmpty() ? CurrentUserName : user, host, entry.screen, entry.table, entry.key,
+                           actingUser(user), host, entry.screen, entry.table, entry.key,
                            entry.action, entry.changes.isEmpty() ? QVariant() : QVariant(entry.changes.join("\n"))});
 }
 
