@@ -15,6 +15,7 @@
 #include "screens/payment/frmshoufeifind.h"
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmhetonglogin.h"
+#include "screens/reports/salesstatisticsscreen.h"
 #include <QWidget>
 
 namespace qv {
@@ -41,6 +42,7 @@ const QVector<ScreenEntry>& screenTable()
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
+        {"salestatistics", false, make<SalesStatisticsScreen>},
         {"adduser", false, make<frmUser>},
     };
     return table;
