@@ -74,6 +74,9 @@ void fillTable(FlexGrid* g, const QStringList& header, const QVector<QStringList
 }
 
 double yuan(Currency c) { return double(c.units) / 10000.0; }   // chart geometry only, never stored
+
+// A chart shows at most this many salespeople or unit types (the best ones); its table lists them all.
+constexpr int kChartCategories = 20;
 }  // namespace
 
 QString amountText(Currency c)
@@ -272,14 +275,17 @@ void SalesStatisticsScreen::showMonthly(const SalesStatistics& s)
 
 void SalesStatisticsScreen::showStaff(const SalesStatistics& s)
 {
-    QChart* chart = freshChart(staff.view, QStringLiteral("销售人员业绩（金额从高到低）"));
+    const int shown = std::min<int>(kChartCategories, int(s.salespeople.size()));
+    QChart* chart = freshChart(staff.view, s.salespeople.size() > shown
+                                               ? QString("销售人员业绩（金额前%1名）").arg(shown)
+                                               : QStringLiteral("销售人员业绩（金额从高到低）"));
     auto* amount = new QBarSet(QStringLiteral("签约金额（元）"));
     styleSet(amount, 0);
     QStringList names, tips;
     QVector<QStringList> rows;
     double top = 0;
     // Horizontal bars draw their first category at the bottom: the best goes last, so it shows on top.
-    for (int i = int(s.salespeople.size()) - 1; i >= 0; --i) {
+    for (int i = shown - 1; i >= 0; --i) {
         const SalespersonFigures& f = s.salespeople[i];
         const QString label = f.name.isEmpty() ? f.id : f.name + "（" + f.id + "）";
         names << label;
@@ -307,7 +313,14 @@ void SalesStatisticsScreen::showStaff(const SalesStatistics& s)
 
 void SalesStatisticsScreen::showTypes(const SalesStatistics& s)
 {
-    QChart* chart = freshChart(types.view, QStringLiteral("各户型已售与未售套数"));
+    // The chart shows the unit types that sold most; the table lists every type.
+    QVector<UnitTypeFigures> best = s.unitTypes;
+    std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.sold > b.sold; });
+    if (best.size() > kChartCategories) best.resize(kChartCategories);
+    std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    QChart* chart = freshChart(types.view, s.unitTypes.size() > best.size()
+                                               ? QString("已售最多的%1个户型：已售与未售套数").arg(best.size())
+                                               : QStringLiteral("各户型已售与未售套数"));
     auto* sold = new QBarSet(QStringLiteral("已售"));
     auto* unsold = new QBarSet(QStringLiteral("未售"));
     styleSet(sold, 0);
@@ -315,14 +328,15 @@ void SalesStatisticsScreen::showTypes(const SalesStatistics& s)
     QStringList ids, soldTips, unsoldTips;
     QVector<QStringList> rows;
     int top = 0;
-    for (const UnitTypeFigures& t : s.unitTypes) {
+    for (const UnitTypeFigures& t : s.unitTypes)
+        rows << QStringList{t.id, QString::number(t.sold), QString::number(t.unsold), QString::number(t.sold + t.unsold)};
+    for (const UnitTypeFigures& t : best) {
         ids << t.id;
         *sold << t.sold;
         *unsold << t.unsold;
         top = std::max(top, t.sold + t.unsold);
         soldTips << QString("%1：已售 %2 套").arg(t.id).arg(t.sold);
         unsoldTips << QString("%1：未售 %2 套").arg(t.id).arg(t.unsold);
-        rows << QStringList{t.id, QString::number(t.sold), QString::number(t.unsold), QString::number(t.sold + t.unsold)};
     }
     tooltips(sold, soldTips);
     tooltips(unsold, unsoldTips);
