@@ -25,6 +25,7 @@
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
+#include "screens/reports/salesstatisticsscreen.h"
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmhetonglogin.h"
 #include "screens/sales/frmsalemanfind.h"
@@ -296,6 +297,13 @@ QVector<Screen> screens()
                           g->setRow(1);
                           emit g->Click();
                       }}}});
+    list.push_back({"SalesStatisticsScreen", [] { return new SalesStatisticsScreen; },
+                    {{"2021 全部楼号 (统计)",
+                      [=](QWidget* w) {
+                          child<QDateEdit>(w, "DTPicker1")->setDate(y2021);
+                          child<QDateEdit>(w, "DTPicker2")->setDate(e2021);
+                      },
+                      "cmdstat"}}});
     return list;
 }
 

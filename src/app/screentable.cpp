@@ -16,6 +16,7 @@
 #include "screens/payment/frmshoufeifind.h"
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmhetonglogin.h"
+#include "screens/reports/salesstatisticsscreen.h"
 #include <QWidget>
 
 namespace qv {
@@ -42,6 +43,7 @@ const QVector<ScreenEntry>& screenTable()
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
+        {"salestatistics", false, make<SalesStatisticsScreen>},
         {"adduser", false, make<frmUser>},
         {"dataimport", true, make<DataImportScreen>},
     };
