@@ -116,8 +116,8 @@ private slots:
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("super administrator") << "1" << QStringList{};
         QTest::newRow("administrator") << "2" << QStringList{"adduser"};
-        QTest::newRow("ordinary user") << "3" << QStringList{"adduser", "databaserecovery"};
-        QTest::newRow("unknown class") << "9" << QStringList{"adduser", "databaserecovery"};
+        QTest::newRow("ordinary user") << "3" << QStringList{"adduser", "databaserecovery", "dataimport"};
+        QTest::newRow("unknown class") << "9" << QStringList{"adduser", "databaserecovery", "dataimport"};
     }
     void mainWindowItems()
     {
@@ -134,7 +134,7 @@ private slots:
             ++items;
             if (!a->isEnabled()) off << a->objectName();
         }
-        QCOMPARE(items, 18);     // every item of the six menus
+        QCOMPARE(items, 20);     // every item of the six menus
         off.sort();
         QCOMPARE(off, disabled);
         // The item stays disabled even when something enables it again.
