@@ -2,6 +2,7 @@
 #include "core/db/audit.h"
 #include "core/dberror.h"
 #include "model/schema.h"
+#include "model/unitnumber.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -64,17 +65,6 @@ QString cellAsText(const SheetCell& c)
     case SheetCell::Kind::FormulaWithoutValue: return "(公式)";
     default: return c.text;
     }
-}
-
-// A unit number as the unit screen takes it: eight characters; a number text becomes eight digits.
-QString unitNumberFromText(const QString& text)
-{
-    const auto d = parseNumber(text);
-    if (!d) return text;
-    const double whole = std::round(*d);
-    QString digits = QString::number(std::fabs(whole), 'f', 0);
-    if (digits.size() < 8) digits = QString(8 - digits.size(), QChar('0')) + digits;
-    return (whole < 0 ? "-" : "") + digits;
 }
 
 QDate dateFromText(const QString& text)
@@ -334,7 +324,7 @@ ImportPlan planImport(clsCurrentDb& db, const ImportOptions& options)
             values[5] = values[0];   // the picture is named after the unit type
         }
         if (why.isEmpty() && options.target == ImportTarget::Units) {
-            const QString number = unitNumberFromText(values[0].toString());
+            const QString number = formatUnitNumber(values[0].toString());
             if (values[0].toString().size() != 8) why = "楼盘编号格式不对，应该为“00000000”";
             else if (!unitTypes.contains(values[1].toString())) why = "户型编号“" + values[1].toString() + "”不存在";
             values[0] = number;

@@ -2,6 +2,7 @@
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
+#include "model/unitnumber.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,16 +17,7 @@ const QString kErrorTitle = QStringLiteral("出错啦！");
 const QString kPriceNotNumber = QStringLiteral("价格请输入数字！");
 }  // namespace
 
-QString frmbuildinglogin::formatUnitNumber(const QString& text)
-{
-    const auto d = parseNumber(text);
-    if (!d) return text;
-    // Whole number, half away from zero, as the number format rounds.
-    const double whole = std::round(*d);
-    QString digits = QString::number(std::fabs(whole), 'f', 0);
-    if (digits.size() < 8) digits = QString(8 - digits.size(), QChar('0')) + digits;
-    return (whole < 0 ? "-" : "") + digits;
-}
+QString frmbuildinglogin::formatUnitNumber(const QString& text) { return qv::formatUnitNumber(text); }
 
 frmbuildinglogin::frmbuildinglogin(QWidget* parent) : RegistrationScreen(parent)
 {

@@ -51,6 +51,23 @@ void tooltips(QBarSet* set, const QStringList& texts)
     });
 }
 
+// A category axis and a value axis from 0 to a little above the top value, attached to every series of
+// the chart (horizontal bars put the categories on the left).
+void addAxes(QChart* chart, const QStringList& categories, double top, const char* format, bool horizontal = false)
+{
+    auto* categoryAxis = new QBarCategoryAxis;
+    categoryAxis->append(categories);
+    auto* valueAxis = new QValueAxis;
+    valueAxis->setRange(0, top > 0 ? top * 1.1 : 1);
+    valueAxis->setLabelFormat(format);
+    chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(categoryAxis);
+        series->attachAxis(valueAxis);
+    }
+}
+
 QChart* freshChart(QChartView* view, const QString& title)
 {
     auto* chart = new QChart;
@@ -259,17 +276,7 @@ void SalesStatisticsScreen::showMonthly(const SalesStatistics& s)
     series->append(bars);
     chart->addSeries(series);
     chart->addSeries(line);
-    auto* x = new QBarCategoryAxis;
-    x->append(months);
-    auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
-    y->setLabelFormat("%.0f");
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* a : chart->series()) {
-        a->attachAxis(x);
-        a->attachAxis(y);
-    }
+    addAxes(chart, months, top, "%.0f");
     fillTable(monthly.table, {"月份", "签约合同数", "签约金额", "累计金额"}, rows);
 }
 
@@ -299,15 +306,7 @@ void SalesStatisticsScreen::showStaff(const SalesStatistics& s)
     auto* series = new QHorizontalBarSeries;
     series->append(amount);
     chart->addSeries(series);
-    auto* y = new QBarCategoryAxis;
-    y->append(names);
-    auto* x = new QValueAxis;
-    x->setRange(0, top > 0 ? top * 1.1 : 1);
-    x->setLabelFormat("%.0f");
-    chart->addAxis(y, Qt::AlignLeft);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    addAxes(chart, names, top, "%.0f", true);
     fillTable(staff.table, {"编号", "姓名", "合同数量", "合同金额"}, rows);
 }
 
@@ -344,15 +343,7 @@ void SalesStatisticsScreen::showTypes(const SalesStatistics& s)
     series->append(sold);
     series->append(unsold);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(ids);
-    auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, top));
-    y->setLabelFormat("%d");
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    addAxes(chart, ids, top, "%d");
     fillTable(types.table, {"户型编号", "已售套数", "未售套数", "合计"}, rows);
 }
 
@@ -383,15 +374,7 @@ void SalesStatisticsScreen::showCollections(const SalesStatistics& s)
     series->append(due);
     series->append(paid);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(months);
-    auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
-    y->setLabelFormat("%.0f");
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    addAxes(chart, months, top, "%.0f");
     fillTable(collections.table, {"月份", "应收金额", "实收金额", "收款率"}, rows);
 }
 
