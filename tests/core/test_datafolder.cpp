@@ -138,7 +138,7 @@ private slots:
     {
         QVERIFY(prepareDataFolder(userFolder()).created);
         const QString db = userFolder() + "Data.mdb";
-        QCOMPARE(sqlite3Rows(db, "insert into tblUser (UserName, UserLevel, userID) values ('li', 2, 2); "
+        QCOMPARE(sqlite3Rows(db, "insert into tblUser (UserName, PassWord, UserLevel, userID) values ('li', 'x', 2, 2); "
                                  "select count(*) from tblUser"),
                  QString("2"));
         QVERIFY(!prepareDataFolder(userFolder()).created);
