@@ -19,6 +19,8 @@ foreach(doc quvela.1 changelog)
 endforeach()
 add_custom_target(quvela_package_docs ALL DEPENDS ${pkg_bin}/quvela.1.gz ${pkg_bin}/changelog.gz)
 
+# Relocations resolved at start and then made read-only (Debian's hardening for programs).
+target_link_options(quvela PRIVATE -Wl,-z,relro,-z,now)
 install(TARGETS quvela RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg_src}/${QUVELA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${pkg_bin}/${QUVELA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -28,7 +30,7 @@ foreach(size 16 22 24 32 48 64 128 256)
     RENAME quvela.png)
 endforeach()
 install(FILES ${pkg_bin}/quvela.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${pkg_src}/copyright ${pkg_bin}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${pkg_src}/copyright ${pkg_bin}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quvela)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quvela)
@@ -48,9 +50,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "住宅楼盘售楼处的房源、客户、合同与收款管理")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Quvela售楼管理系统供售楼处日常使用：登记户型与房源、客户和销售人员，
+# The synopsis holds a blank: Debian's tools count its words by blanks, and Chinese has none.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "住宅楼盘售楼处的管理程序 (房源、客户、合同与收款)")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quvela售楼管理系统供售楼处日常使用：登记户型与房源、客户和销售人员，
 签订、变更与作废销售合同及其付款计划，登记收费并打印收据，记录收款，
 查询各类记录，管理登录用户。
 .
