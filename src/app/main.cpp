@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHash>
+#include <QIcon>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -224,6 +225,7 @@ int main(int argc, char** argv)
     if (const QString wrong = firstUnknownGuiArgument(args); !wrong.isEmpty()) return unknownOption(wrong);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.quvela.Quvela");   // the menu entry's icon and name for its windows
+    app.setWindowIcon(QIcon::fromTheme("quvela"));                // the installed icon (hicolor); none in a build folder
     // Qt's own texts (context menus, file dialogs) in Chinese, from qt6-translations-l10n.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
