@@ -51,6 +51,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 # The synopsis holds a blank: Debian's tools count its words by blanks, and Chinese has none.
+# On Debian 12 the X11 platform plugin comes with libqt6gui6 (a library dependency); a Wayland desktop runs the
+# program through XWayland without Qt's own Wayland plugin, and natively with it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "住宅楼盘售楼处的管理程序 (房源、客户、合同与收款)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quvela售楼管理系统供售楼处日常使用：登记户型与房源、客户和销售人员，
 签订、变更与作废销售合同及其付款计划，登记收费并打印收据，记录收款，
