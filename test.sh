@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
+# The Debian package; its test unpacks and runs it.
+cmake --build build --target package >/dev/null
 export QT_QPA_PLATFORM=offscreen
 cleanup() { :; }
 # A private PostgreSQL cluster lets the database tests run on the server engine too.

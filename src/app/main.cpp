@@ -6,9 +6,14 @@
 #include "services/dataimport.h"
 #include "core/startup/startup.h"
 #include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QIcon>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -114,29 +119,151 @@ int importCommand(const QStringList& args)
     }
     return 1;
 }
+
+// The command-line modes. Each runs without a display; the first of these names among the arguments picks the
+// mode, and the usage lines below are what --help and the manual page quvela(1) show.
+struct CommandLineOption {
+    const char* name;
+    const char* arguments;            // after the name, as shown in the usage
+    const char* description;          // one line of Chinese
+    QStringList modifiers;            // further options this mode accepts (each with its value, if any)
+    int (*run)(const QStringList& args);   // null: listed, but not built into this program yet
+};
+
+const QVector<CommandLineOption>& commandLineOptions()
+{
+    static const QVector<CommandLineOption> options = {
+        {"--create-database", "路径|postgresql://用户@主机:端口/数据库 [--sample-data]",
+         "建立一个新数据库及首个登录用户 admin；加 --sample-data 时另含一个小的示例售楼处",
+         {"--sample-data"}, createDatabaseCommand},
+        {"--copy-database", "源 目标",
+         "把一个数据库的全部记录复制到另一个数据库（各为 Data.mdb 路径或 postgresql://…），全部成功或不作改动",
+         {}, copyDatabaseCommand},
+        {"--export", "列表 --format xlsx|csv --output 文件",
+         "把一个查询列表导出为 Excel 工作簿（xlsx）或 CSV 文件", {"--format", "--output"}, nullptr},
+        {"--backup", "文件", "把设置所指的数据库完整备份到一个文件", {}, nullptr},
+        {"--restore", "文件", "用备份文件恢复设置所指的数据库（替换其中的全部数据）", {}, nullptr},
+        {"--import", "unittypes|units|customers 文件 [--update]",
+         "从 xlsx 或 csv 表格导入户型、房源或客户到设置所指的数据库；加 --update 时更新已有的记录",
+         {"--update"}, nullptr},
+    };
+    return options;
+}
+
+// Lines of the usage text for the options handled here and in the other command-line modes.
+QString usageText()
+{
+    QString text = "用法：quvela [选项]\n"
+                   "不带选项时启动" + qv::AppTitle() + "的图形界面。\n\n"
+                   "选项：\n"
+                   "  -h, --help\n      显示本帮助并退出\n"
+                   "  -v, --version\n      显示版本并退出\n";
+    for (const CommandLineOption& o : commandLineOptions())
+        text += QString("  %1 %2\n      %3\n").arg(o.name, QString::fromUtf8(o.arguments), QString::fromUtf8(o.description));
+    text += "\n也接受 Qt 的标准界面选项（如 -platform、-style、-reverse）。\n"
+            "数据位置：程序所在文件夹可写并已有 UserDefault.ini 或 Data.mdb 时用该文件夹，"
+            "否则用 " + QDir::toNativeSeparators(qv::UserDataFolder()) + "。\n"
+            "退出状态：0 成功，1 操作失败，2 选项错误。详见 man quvela。\n";
+    return text;
+}
+
+void printUsage(FILE* to) { std::fputs(usageText().toUtf8().constData(), to); }
+
+// Options of Qt itself that a GUI start may carry (QGuiApplication and QApplication read them); true for each
+// that takes a value. Anything else is a mistake of the caller, answered with the usage instead of a window.
+const QHash<QString, bool>& qtGuiOptions()
+{
+    static const QHash<QString, bool> options = {
+        {"-platform", true}, {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
+        {"-qwindowgeometry", true}, {"-qwindowicon", true}, {"-qwindowtitle", true}, {"-session", true},
+        {"-display", true}, {"-geometry", true}, {"-style", true}, {"-stylesheet", true}, {"-reverse", false},
+        {"-widgetcount", false}, {"-nograb", false}, {"-dograb", false}, {"-sync", false},
+    };
+    return options;
+}
+
+// The first argument a GUI start cannot take, or an empty text when all are Qt's own options.
+QString firstUnknownGuiArgument(const QStringList& args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        QString a = args[i];
+        if (a.startsWith("--")) a.remove(0, 1);   // Qt takes its options with one dash or two
+        const bool inlineValue = a.contains('=');
+        if (inlineValue) a.truncate(a.indexOf('='));
+        const auto known = qtGuiOptions().constFind(a);
+        if (known == qtGuiOptions().constEnd()) return args[i];
+        if (*known && !inlineValue) {
+            if (i + 1 >= args.size()) return args[i];
+            ++i;
+        }
+    }
+    return QString();
+}
+
+// A mode's arguments: every option after its name must be one the mode takes.
+QString firstUnknownModifier(const CommandLineOption& mode, const QStringList& args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == mode.name || !a.startsWith("-") || mode.modifiers.contains(a)) continue;
+        return a;
+    }
+    return QString();
+}
+
+int unknownOption(const QString& option)
+{
+    std::fprintf(stderr, "%s\n\n", ("无法识别的选项：" + option).toUtf8().constData());
+    printUsage(stderr);
+    return 2;
+}
+
+// Arguments from the system's encoding, as QCoreApplication::arguments() would give them, before any application
+// object exists (a GUI one would need a display).
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Dates and numbers read the same on every machine.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QCoreApplication::setApplicationName("Quvela");
+    QCoreApplication::setApplicationVersion(qv::AppVersion());
+    const QStringList args = argumentList(argc, argv);
     // Command-line work needs no display.
-    for (int i = 1; i < argc; ++i) {
-        if (QString::fromLocal8Bit(argv[i]) == "--create-database") {
+    if (args.contains("--help") || args.contains("-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (args.contains("--version") || args.contains("-v")) {
+        std::printf("%s %s\n", qPrintable(qv::AppTitle()), qPrintable(qv::AppVersion()));
+        return 0;
+    }
+    for (const QString& a : args.mid(1)) {
+        for (const CommandLineOption& mode : commandLineOptions()) {
+            if (a != mode.name) continue;
+            if (const QString wrong = firstUnknownModifier(mode, args); !wrong.isEmpty()) return unknownOption(wrong);
+            if (!mode.run) {
+                std::fprintf(stderr, "%s\n", ("此版本尚未包含该功能：" + a).toUtf8().constData());
+                return 2;
+            }
             QCoreApplication core(argc, argv);
-            return createDatabaseCommand(core.arguments());
-        }
-        if (QString::fromLocal8Bit(argv[i]) == "--import") {
-            QCoreApplication core(argc, argv);
-            return importCommand(core.arguments());
-        }
-        if (QString::fromLocal8Bit(argv[i]) == "--copy-database") {
-            QCoreApplication core(argc, argv);
-            return copyDatabaseCommand(core.arguments());
+            return mode.run(core.arguments());
         }
     }
+    if (const QString wrong = firstUnknownGuiArgument(args); !wrong.isEmpty()) return unknownOption(wrong);
     QApplication app(argc, argv);
-    app.setApplicationName("Quvela");
-    app.setApplicationVersion(qv::AppVersion());
+    QGuiApplication::setDesktopFileName("org.quvela.Quvela");   // the menu entry's icon and name for its windows
+    app.setWindowIcon(QIcon::fromTheme("quvela"));                // the installed icon (hicolor); none in a build folder
+    // Qt's own texts (context menus, file dialogs) in Chinese, from qt6-translations-l10n.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
     return qv::startProgram(app);
 }

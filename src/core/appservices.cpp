@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace qv {
@@ -38,7 +39,38 @@ QString AppFolder()
 
 void setAppFolderForTests(const QString& folder) { appFolderOverride = folder; }
 
-QString IniPath() { return AppFolder() + "UserDefault.ini"; }
+namespace {
+QString withSeparator(QString folder)
+{
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(sep)) folder += sep;
+    return folder;
+}
+}  // namespace
+
+QString UserDataFolder()
+{
+    // The generic location, so the folder is the same whatever name the running binary or QCoreApplication has.
+    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quvela");
+}
+
+QString chooseDataFolder(const QString& programFolder, const QString& userFolder)
+{
+    const bool holdsData = QFileInfo(programFolder + "UserDefault.ini").isFile() ||
+                           QFileInfo(programFolder + "Data.mdb").isFile();
+    return holdsData && QFileInfo(programFolder).isWritable() ? programFolder : userFolder;
+}
+
+QString DataFolder()
+{
+    if (!appFolderOverride.isEmpty()) return AppFolder();
+    static const QString chosen = chooseDataFolder(AppFolder(), UserDataFolder());
+    return chosen;
+}
+
+bool DataFolderIsUsers() { return appFolderOverride.isEmpty() && DataFolder() == UserDataFolder(); }
+
+QString IniPath() { return DataFolder() + "UserDefault.ini"; }
 
 QString ReadIni(const QString& key) { return IniFile(IniPath(), "UserDefault").value(key); }
 
@@ -103,12 +135,12 @@ QString LocateDatabase()
     auto existsAsFile = [](const QString& p) { return !p.isEmpty() && QFileInfo(p).isFile(); };
     QString path;
     QString folder;
-    const QString local = AppFolder() + "Data.mdb";
+    const QString local = DataFolder() + "Data.mdb";
     if (ReadIni("DataBaseEngine").compare("PostgreSQL", Qt::CaseInsensitive) == 0) {
-        folder = AppFolder();   // a server database: no file to locate, attachments stay with the program
+        folder = DataFolder();   // a server database: no file to locate, attachments stay with the settings
     } else if (existsAsFile(local)) {
         path = local;
-        folder = AppFolder();
+        folder = DataFolder();
     } else {
         path = ReadIni("DataBaseFilePath");
         if (!existsAsFile(path)) path.clear();

@@ -16,7 +16,17 @@ QString AppVersion();                     // "1.0.0"
 QString AppFolder();                      // program folder, always ending in the separator
 void setAppFolderForTests(const QString& folder);   // empty restores the real one
 
-QString IniPath();                        // AppFolder() + "UserDefault.ini"
+// Where the settings file and the default database live. The program folder, as it always was, when it is
+// writable and already holds UserDefault.ini or Data.mdb (a copied-in office, ./run.sh); otherwise (an installed
+// program in /usr/bin) the user's own data folder, UserDataFolder(). Decided once per run; tests set it with
+// setAppFolderForTests. Always ends in the separator.
+QString DataFolder();
+QString UserDataFolder();                 // ~/.local/share/Quvela/ (XDG_DATA_HOME respected), ending in the separator
+bool DataFolderIsUsers();                 // DataFolder() is UserDataFolder(), not the program folder
+// The rule behind DataFolder, on given folders (both ending in the separator).
+QString chooseDataFolder(const QString& programFolder, const QString& userFolder);
+
+QString IniPath();                        // DataFolder() + "UserDefault.ini"
 QString ReadIni(const QString& key);
 QString ReadIni(const QString& key, const QString& defaultValue);
 void WriteIni(const QString& key, const QString& value);

@@ -1,5 +1,8 @@
 #include "core/startup/startup.h"
+#include "core/appservices.h"
 #include "core/db/currentdb.h"
+#include "core/firststart.h"
+#include "core/prompt.h"
 #include "core/startup/frmlogo.h"
 #include <QApplication>
 
@@ -7,6 +10,12 @@ namespace qv {
 
 int startProgram(QApplication& app)
 {
+    // An installed program keeps its data in the user's folder: the first start there makes it and says where.
+    if (DataFolderIsUsers()) {
+        const FirstStart made = prepareDataFolder(DataFolder());
+        if (made.created) ShowMessage(firstStartMessage(made), vbInformation);
+        else if (!made.error.isEmpty()) ShowMessage(firstStartMessage(made), vbExclamation);
+    }
     auto* splash = new frmLogo();
     splash->show();
     const int code = app.exec();

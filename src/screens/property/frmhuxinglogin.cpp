@@ -18,7 +18,8 @@ const QStringList frmhuxinglogin::kLayouts = {QStringLiteral("二室二厅"), QS
 
 QString frmhuxinglogin::pictureFile(const QString& pictureName)
 {
-    return AppFolder() + "ico" + QDir::separator() + pictureName + ".bmp";
+    // Next to the settings: the program folder as before, or the user's data folder of an installed program.
+    return DataFolder() + "ico" + QDir::separator() + pictureName + ".bmp";
 }
 
 
