@@ -145,7 +145,7 @@ const QVector<CommandLineOption>& commandLineOptions()
         {"--restore", "文件", "用备份文件恢复设置所指的数据库（替换其中的全部数据）", {}, nullptr},
         {"--import", "unittypes|units|customers 文件 [--update]",
          "从 xlsx 或 csv 表格导入户型、房源或客户到设置所指的数据库；加 --update 时更新已有的记录",
-         {"--update"}, nullptr},
+         {"--update"}, importCommand},
     };
     return options;
 }
