@@ -5,6 +5,8 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
       libsodium-dev libsqlite3-dev fonts-wqy-microhei sqlite3 xvfb xauth postgresql postgresql-client
       poppler-utils)
+# Qt's own dialogs and menus in Chinese.
+pkgs+=(qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
