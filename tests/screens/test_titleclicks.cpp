@@ -9,6 +9,7 @@
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/sales/frmhetongfind.h"
+#include "screens/sales/frmhetonglogin.h"
 #include "screens/sales/frmsalemanlogin.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
@@ -50,6 +51,7 @@ private slots:
     void emptyGridReports();
     void filledRegistrationGridKeepsTheChosenRow();
     void findGridTitlePicksTheField();
+    void planTitleStartsTheEntryInTheFirstRow();
 };
 
 void TestTitleClicks::emptyGridReports_data()
@@ -138,6 +140,28 @@ void TestTitleClicks::findGridTitlePicksTheField()
     QCOMPARE(g.UsrText1->currentText(), QString("男"));
     QCOMPARE(dg->model()->index(0, 1).data().toString(), QString("王建国"));   // not sorted
     CurrentUserName.clear();
+    QV_VERIFY_PROMPTS(p);
+}
+
+// On the contract screen's plan grid the editor never lies over a title: a click on the title row
+// of a new contract's plan opens the first row's cell of that column.
+void TestTitleClicks::planTitleStartsTheEntryInTheFirstRow()
+{
+    TestDb db(true);
+    ScriptedPrompt p;
+    frmhetonglogin f;
+    showScreen(&f);
+    QTest::mouseClick(f.cmdadd, Qt::LeftButton);   // 新合同: the entry layout, the title row current
+    FlexGrid* g = f.gridhetong;
+    QCOMPARE(g->Row(), 0);
+    clickTitle(g, 1);
+    QVERIFY(f.txtinput->isVisible());
+    QCOMPARE(g->Row(), 1);
+    QCOMPARE(g->Col(), 1);
+    QCOMPARE(f.txtinput->geometry().size(), g->cellRect(1, 1).size());
+    f.txtinput->setText("120000");
+    QCOMPARE(g->TextMatrix(1, 1), QString("120000"));
+    QCOMPARE(gridRow(g, 0), QStringList({"日期", "金额"}));
     QV_VERIFY_PROMPTS(p);
 }
 
