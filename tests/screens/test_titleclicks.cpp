@@ -50,6 +50,7 @@ private slots:
     void emptyGridReports_data();
     void emptyGridReports();
     void filledRegistrationGridKeepsTheChosenRow();
+    void filledRegistrationGridTitleIsNoRecord();
     void findGridTitlePicksTheField();
     void planTitleStartsTheEntryInTheFirstRow();
 };
@@ -120,6 +121,22 @@ void TestTitleClicks::filledRegistrationGridKeepsTheChosenRow()
     QCOMPARE(s.selectedKey(), key);
     QCOMPARE(s.txtname->text(), QString("李秀英"));
     QCOMPARE(s.gridkehu->TextMatrix(1, 1), QString("王建国"));   // not sorted
+    QV_VERIFY_PROMPTS(p);
+}
+
+// While the title row is the current row, a click on it fills no field with titles.
+void TestTitleClicks::filledRegistrationGridTitleIsNoRecord()
+{
+    TestDb db(true);
+    ScriptedPrompt p;
+    Frmkehulogin s;
+    showScreen(&s);
+    s.gridkehu->setRow(0);   // the title row current, as the title procedure leaves it
+    clickTitle(s.gridkehu, 0);
+    QCOMPARE(s.selectedRow(), 0);
+    QCOMPARE(s.txtID->text(), QString());
+    QCOMPARE(s.txtname->text(), QString());
+    QVERIFY(s.cmdmodify->isEnabled());   // every click on the grid enables them
     QV_VERIFY_PROMPTS(p);
 }
 
