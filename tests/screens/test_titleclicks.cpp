@@ -51,6 +51,7 @@ private slots:
     void emptyGridReports();
     void filledRegistrationGridKeepsTheChosenRow();
     void filledRegistrationGridTitleIsNoRecord();
+    void contractQueryTitleIsNoContract();
     void findGridTitlePicksTheField();
     void planTitleStartsTheEntryInTheFirstRow();
 };
@@ -137,6 +138,20 @@ void TestTitleClicks::filledRegistrationGridTitleIsNoRecord()
     QCOMPARE(s.txtID->text(), QString());
     QCOMPARE(s.txtname->text(), QString());
     QVERIFY(s.cmdmodify->isEnabled());   // every click on the grid enables them
+    QV_VERIFY_PROMPTS(p);
+}
+
+void TestTitleClicks::contractQueryTitleIsNoContract()
+{
+    TestDb db(true);
+    ScriptedPrompt p;
+    frmhetongfind f;
+    showScreen(&f);
+    clickGrid(f.gridhetong, 2);
+    QCOMPARE(f.SelectedContract, QString("2"));
+    f.gridhetong->setRow(0);   // the title row current, as the title procedure leaves it
+    clickTitle(f.gridhetong, 0);
+    QCOMPARE(f.SelectedContract, QString("2"));   // no contract named by a title
     QV_VERIFY_PROMPTS(p);
 }
 
