@@ -6,6 +6,8 @@ pkgs=(build-essential cmake pkg-config ccache qt6-base-dev libqt6sql6-sqlite lib
       libsodium-dev libsqlite3-dev fonts-wqy-microhei sqlite3 xvfb xauth postgresql postgresql-client
       poppler-utils libquazip1-qt6-dev python3-openpyxl qt6-charts-dev libqt6opengl6-dev
       lintian desktop-file-utils appstream)
+# Qt's own dialogs and menus in Chinese.
+pkgs+=(qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

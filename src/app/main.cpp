@@ -11,9 +11,7 @@
 #include <QIcon>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -260,10 +258,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.quvela.Quvela");   // the menu entry's icon and name for its windows
     app.setWindowIcon(QIcon::fromTheme("quvela"));                // the installed icon (hicolor); none in a build folder
-    // Qt's own texts (context menus, file dialogs) in Chinese, from qt6-translations-l10n.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
     return qv::startProgram(app);
 }

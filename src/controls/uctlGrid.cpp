@@ -124,6 +124,9 @@ uctlGrid::uctlGrid(QWidget* parent) : QWidget(parent)
     };
     dpkStart = datePicker("dpkStart", 0);
     dpkEnd = datePicker("dpkEnd", 300);
+    // Each box is announced by its caption.
+    QWidget* captioned[5] = {Combo1, UsrText1, UsrText2, dpkStart, dpkEnd};
+    for (int i = 0; i < 5; ++i) lbl[i]->setBuddy(captioned[i]);
 
     Opt[0] = new QRadioButton("当前", this);
     Opt[1] = new QRadioButton("全部", this);
@@ -170,6 +173,13 @@ uctlGrid::uctlGrid(QWidget* parent) : QWidget(parent)
         if (cur.isValid() && rs_ && rs_->isOpen()) rs_->setAbsolutePosition(cur.row());
     });
     connect(dg, &QTableView::clicked, this, &uctlGrid::gridClick);
+    // A click on a column title is a grid click on that column of the current row (no sorting:
+    // the order is the user's 升序/降序). Without a current row nothing is taken over.
+    connect(dg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const QModelIndex cur = dg->currentIndex();
+        if (cur.isValid() && section >= 0) dg->setCurrentIndex(model_.index(cur.row(), section));
+        gridClick();
+    });
     connect(dg, &QWidget::customContextMenuRequested, this, &uctlGrid::showContextMenu);
 
     mnu_ = new QMenu(this);

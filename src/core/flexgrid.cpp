@@ -279,6 +279,15 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     setRowHeightTwips(315);
+    // The title row is grid row 0, drawn by the header: a click on a title is a grid click too (an
+    // empty grid then reports that it has no rows). On an empty grid row 0 is the current row; on a
+    // filled one the current data row stays, since row 0 holds only titles and a screen would take
+    // them for a record. Sections never sort, and a drag on a section's edge resizes without a click.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section < 0) return;
+        col_ = section;
+        emit Click();
+    });
 }
 
 void FlexGrid::setRows(int n)

@@ -332,6 +332,9 @@ void RegistrationScreen::gridClick()
             msgBox(QStringLiteral("无相关纪录"), vbExclamation, QString(""));
             return;
         }
+        // The title row (clicked before any record was chosen) is no record: its titles are not
+        // copied into the fields.
+        if (SelectedRow < 1) return;
         SelectedKey = g.TextMatrix(SelectedRow, 0);
         displaymingxi();
     } catch (const std::exception& e) {

@@ -54,6 +54,9 @@ QVector<TableRows> sampleOffice()
     struct Sale { const char* unit; int buyer; int seller; const char* mode; };
     const Sale sales[] = {{"01010101", 0, 0, "一次付清"}, {"01010201", 1, 1, "贷款"},
                           {"01020302", 2, 0, "分期付款"}, {"02010601", 3, 2, "贷款"}};
+    // The discount rate in percent, 0 for none; the cash discount is derived from it (rate x 1000),
+    // as the contract screen stores it.
+    const double rates[] = {3, 0, 2.5, 0};
     int collectionNo = 1;
     for (int i = 0; i < 4; ++i) {
         const Sale& s = sales[i];
@@ -63,7 +66,7 @@ QVector<TableRows> sampleOffice()
         const int contractId = i + 1;
         const QDate signedOn(2026, 9, 1 + i * 7);
         contracts.rows.push_back({contractId, s.unit, customers.rows[s.buyer][0], staff.rows[s.seller][0],
-                                  (*unit)[2], i == 2 ? QVariant(2.5) : QVariant(), i == 0 ? 3000.0 : 0.0,
+                                  (*unit)[2], rates[i] ? QVariant(rates[i]) : QVariant(), rates[i] * 1000,
                                   i == 1 ? QVariant("P-018") : QVariant(), i == 1 ? QVariant(80000.0) : QVariant(),
                                   QVariant(), QVariant(), s.mode, i == 1 || i == 3 ? QVariant("中国建设银行") : QVariant(),
                                   signedOn.addDays(-10), signedOn, QVariant()});

@@ -2,6 +2,8 @@
 // and the pool's compaction, and a cleared or never-set cell reads as a null text. Cells shown from a
 // row source read exactly as if their texts had been written.
 #include "core/flexgrid.h"
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QtTest>
 
 using qv::FlexGrid;
@@ -18,6 +20,9 @@ private slots:
     void rowSourceEdits();
     void clearedThenReshaped_data();
     void clearedThenReshaped();
+    void titleRowClick_data();
+    void titleRowClick();
+    void titleEdgeDragResizesWithoutClick();
 };
 
 void TestFlexGrid::nullEmptyAndOverwrite()
@@ -219,6 +224,83 @@ void TestFlexGrid::clearedThenReshaped()
         }
     g.setTextMatrix(1, 1, QStringLiteral("后"));
     QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("后"));
+}
+
+namespace {
+// A shown grid of `rows` grid rows (the title row included) and three titled columns, in grid order.
+void showTitledGrid(FlexGrid& g, int rows)
+{
+    g.setCols(3);
+    g.setRows(rows);
+    for (int c = 0; c < 3; ++c) g.setTextMatrix(0, c, QString("title %1").arg(c));
+    for (int r = 1; r < rows; ++r) g.setTextMatrix(r, 0, QString::number(10 - r));   // descending keys
+    g.resize(400, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+}
+QPoint titleCentre(FlexGrid& g, int section)
+{
+    QHeaderView* h = g.horizontalHeader();
+    return {h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2};
+}
+}  // namespace
+
+void TestFlexGrid::titleRowClick_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");   // the current grid row before the click
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("row");       // Row() the click handler sees
+    QTest::newRow("empty grid, first title") << 1 << 0 << 0 << 0;
+    QTest::newRow("empty grid, last title") << 1 << 0 << 2 << 0;
+    QTest::newRow("filled grid keeps its current row") << 4 << 2 << 1 << 2;
+    QTest::newRow("filled grid before any row is chosen") << 4 << 0 << 2 << 0;
+}
+
+// A click on a title reaches the grid's click handling once, with the clicked column and row 0 on
+// an empty grid; it neither sorts the rows nor moves the current row.
+void TestFlexGrid::titleRowClick()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    QFETCH(int, section);
+    QFETCH(int, row);
+    FlexGrid g;
+    showTitledGrid(g, rows);
+    g.setRow(current);
+    int seenRow = -1, seenCol = -1;
+    QSignalSpy clicks(&g, &FlexGrid::Click);
+    connect(&g, &FlexGrid::Click, &g, [&] {
+        seenRow = g.Row();
+        seenCol = g.Col();
+    });
+    QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, titleCentre(g, section));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(seenRow, row);
+    QCOMPARE(seenCol, section);
+    for (int r = 1; r < rows; ++r) QCOMPARE(g.TextMatrix(r, 0), QString::number(10 - r));
+    for (int r = 0; r < g.model()->rowCount(); ++r)
+        QCOMPARE(g.model()->index(r, 0).data().toString(), QString::number(9 - r));   // the view's order too
+    QCOMPARE(g.TextMatrix(0, section), QString("title %1").arg(section));
+}
+
+// Dragging the edge between two titles widens the column and is not a click.
+void TestFlexGrid::titleEdgeDragResizesWithoutClick()
+{
+    FlexGrid g;
+    showTitledGrid(g, 1);
+    QHeaderView* h = g.horizontalHeader();
+    QWidget* vp = h->viewport();
+    const int before = g.columnWidth(0);
+    const QPoint edge(h->sectionViewportPosition(0) + before - 1, h->height() / 2);
+    QSignalSpy clicks(&g, &FlexGrid::Click);
+    QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+    QMouseEvent move(QEvent::MouseMove, edge + QPoint(40, 0), vp->mapToGlobal(edge + QPoint(40, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(40, 0));
+    QCOMPARE(g.columnWidth(0), before + 40);
+    QCOMPARE(clicks.count(), 0);
 }
 
 QTEST_MAIN(TestFlexGrid)

@@ -80,6 +80,9 @@ frmLogin::frmLogin(QWidget* parent)
     txtPws->setStyleSheet("lineedit-password-character: 42");   // shows "*" for every character
     txtPws->setGeometry(tw(1680), tw(480), tw(2295), tw(300));
     txtPws->installEventFilter(this);
+    // Each box is announced by its caption.
+    lblUser[0]->setBuddy(txtUser);
+    lblUser[1]->setBuddy(txtPws);
 
     IsBOK = new QPushButton("确定", this);
     IsBOK->setObjectName("IsBOK");

@@ -5,6 +5,7 @@
 #include "core/dberror.h"
 #include "core/prompt.h"
 #include "core/screentable.h"
+#include "core/fieldcaptions.h"
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
@@ -143,6 +144,7 @@ QWidget* frmmain::openScreen(const QString& item)
                 open = entry->create();
                 centreOnScreen(open);
                 applyAccess(open);
+                linkFieldCaptions(open);
                 open->setAttribute(Qt::WA_DeleteOnClose);
             }
             open->show();
@@ -154,6 +156,7 @@ QWidget* frmmain::openScreen(const QString& item)
         QPointer<QWidget> screen = entry->create();
         centreOnScreen(screen);
         applyAccess(screen);
+        linkFieldCaptions(screen);
         screen->setAttribute(Qt::WA_DeleteOnClose);
         if (auto* dialog = qobject_cast<QDialog*>(screen.data())) {
             dialog->setWindowModality(Qt::ApplicationModal);

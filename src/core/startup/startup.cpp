@@ -4,12 +4,14 @@
 #include "core/firststart.h"
 #include "core/prompt.h"
 #include "core/startup/frmlogo.h"
+#include "core/startup/qttranslations.h"
 #include <QApplication>
 
 namespace qv {
 
 int startProgram(QApplication& app)
 {
+    installQtTranslations(app);   // before the first window, so every Qt dialog and menu speaks Chinese
     // An installed program keeps its data in the user's folder: the first start there makes it and says where.
     if (DataFolderIsUsers()) {
         const FirstStart made = prepareDataFolder(DataFolder());

@@ -105,6 +105,18 @@ frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
     Picture1->place(Label6, 1560, 3720, 4455, 255);
     txtskr = makeBox("txtskr", 4560, 4200, 1095, 270);
     txtjkr = makeBox("txtjkr", 6600, 4200, 1215, 270);
+    // The captions are printed on the receipt, not labels: a screen reader takes them from here.
+    txtmoney[0]->setAccessibleName("缴费楼盘编号：");
+    for (int i = 1; i <= 6; ++i) txtmoney[i]->setAccessibleName(QString::fromUtf8(feeNames[i - 1]));
+    txtmoney[7]->setAccessibleName("合计金额（小写）：");
+    txtskr->setAccessibleName("收款人：");
+    txtjkr->setAccessibleName("交款人：");
+    // A value label keeps its value as its name; the caption describes it.
+    Label1->setAccessibleDescription("年");
+    Label2->setAccessibleDescription("月");
+    Label3->setAccessibleDescription("日");
+    Label4->setAccessibleDescription("№");
+    Label6->setAccessibleDescription("合计金额（大写）：");
 
     auto makeButton = [this](const QString& name, const QString& caption, int left, int top, int width, int height) {
         auto* b = new QPushButton(caption, this);

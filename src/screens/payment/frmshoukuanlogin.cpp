@@ -156,6 +156,20 @@ frmshoukuanlogin::frmshoukuanlogin(QWidget* parent) : QWidget(parent)
     Label7 = makeLabel("Label7", 6600, 3360, 1335, 255);
     txtskr = makeBox("txtskr", 4680, 3840, 975, 270);
     txtjkr = makeBox("txtjkr", 6600, 3840, 1335, 270);
+    // The captions are printed on the receipt, not labels: a screen reader takes them from here.
+    txtloupannum->setAccessibleName("缴款楼盘编号：");
+    Combo2->setAccessibleName("交款方式");
+    Combo2->setAccessibleDescription("交款方式");   // a list is named by its text; the caption stays here
+    txtprice->setAccessibleName("收款金额");
+    txtskr->setAccessibleName("收款人：");
+    txtjkr->setAccessibleName("交款人：");
+    // A value label keeps its value as its name; the caption describes it.
+    Label2->setAccessibleDescription("年");
+    Label3->setAccessibleDescription("月");
+    Label4->setAccessibleDescription("日");
+    Label5->setAccessibleDescription("№");
+    Label6->setAccessibleDescription("合计金额（大写）：");
+    Label7->setAccessibleDescription("合计金额（小写）：");
 
     auto makeButton = [this](const QString& name, const QString& caption, int left) {
         auto* b = new QPushButton(caption, this);

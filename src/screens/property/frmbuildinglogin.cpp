@@ -59,6 +59,7 @@ frmbuildinglogin::frmbuildinglogin(QWidget* parent) : RegistrationScreen(parent)
     Combo1 = place<QComboBox>(Frame1, "Combo1", 3480, 1800, 1455, 330);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setAccessibleName(QStringLiteral("选择户型"));   // the list the unit-type box is filled from
 
     label(Frame1, QStringLiteral("房型资料："), 6480, 240, 1200);
     Label11 = place<QLabel>(Frame1, "Label11", 6480, 540, 1815, 1695);

@@ -48,6 +48,7 @@ frmhuxinglogin::frmhuxinglogin(QWidget* parent) : RegistrationScreen(parent)
     Combo1 = place<QComboBox>(Frame1, "Combo1", 6840, 360, 1620, 330);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setAccessibleName(QStringLiteral("选择房型"));   // the list the layout box is filled from
 
     label(Frame1, QStringLiteral("简介："), 240, 1860, 1080);
     txtjianjie = place<QPlainTextEdit>(Frame1, "txtjianjie", 1320, 1800, 4335, 975);

@@ -218,6 +218,7 @@ void frmhetongfind::gridhetongClick()
             msgBox("无相关纪录", vbExclamation, QString());
             return;
         }
+        if (r < 1) return;   // the title row is no contract
         SelectedContract = gridhetong->TextMatrix(r, 0);
         SelectedUnit = gridhetong->TextMatrix(r, 1);
         displaymingxi();

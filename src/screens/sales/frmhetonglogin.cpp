@@ -647,7 +647,13 @@ void frmhetonglogin::cmddelClick()
     if (at >= 0) combofind->removeItem(at);
 }
 
-void frmhetonglogin::gridhetongClick() { nextposition(gridhetong->Row(), gridhetong->Col()); }
+void frmhetonglogin::gridhetongClick()
+{
+    // The title row holds no payment: a click on it (or below the rows while the title row is
+    // current) starts the entry in the first row, instead of typing over a title.
+    const int row = gridhetong->Row() == 0 && gridhetong->Rows() > 1 ? 1 : gridhetong->Row();
+    nextposition(row, gridhetong->Col());
+}
 
 void frmhetonglogin::nextposition(int row, int col)
 {
