@@ -31,6 +31,8 @@ const QVector<ScreenRule>& screenRules()
         {"frmshoufeilogin", Administrator, {"cmdsave"}},
         {"frmshoukuanlogin", Administrator, {"cmdsave", "cmddel"}},
         {"frmUser", SuperAdministrator, {"IsBAddUser", "IsBDel", "isBEditCode"}},
+        // 销控表: holding a unit and releasing it
+        {"SalesBoard", Administrator, {"cmdhold", "cmdrelease"}},
     };
     return rules;
 }
