@@ -239,12 +239,14 @@ std::optional<ContractDetails> readContractDetails(clsCurrentDb& db, const QStri
         PlanLine line;
         const QVariant d = r.value(0), m = r.value(1);
         // The reading of the row's fields gives a date and a number only when the stored value is one.
+        // (An amount may come as a double or as an exact amount type; a text that is no number fails.)
         const bool dateOk = d.typeId() == QMetaType::QDate && d.toDate().isValid();
-        const bool moneyOk = !m.isNull() && m.typeId() == QMetaType::Double;
+        bool numberOk = false;
+        const double money = m.isNull() || m.typeId() == QMetaType::QString ? 0.0 : m.toDouble(&numberOk);
+        const auto amount = numberOk ? Currency::fromDouble(money) : std::nullopt;
+        const bool moneyOk = amount.has_value();
         line.date = dateOk ? dateText(d.toDate()) : QStringLiteral("日期无效");
-        line.amount = moneyOk ? (Currency::fromDouble(m.toDouble()) ? Currency::fromDouble(m.toDouble())->toString()
-                                                                      : QStringLiteral("金额无效"))
-                              : QStringLiteral("金额无效");
+        line.amount = moneyOk ? amount->toString() : QStringLiteral("金额无效");
         line.paid = r.value(2).toString();
         line.overdue = dateOk && moneyOk && d.toDate() < asOf && !isPaidText(line.paid);
         c.plan << line;
