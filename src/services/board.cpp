@@ -20,15 +20,18 @@ const QStringList& blanks()
 }
 
 // SQL for "the paid flag, without blanks, is not 是", with its bound values appended to params.
+// The common flags ("是", "否") are decided by the first comparisons; only a flag holding 是 among
+// other characters goes through the removal of blanks (a million plan rows in a large office).
 QString notPaid(const QString& column, QVariantList& params)
 {
     QString e = column;
+    params << QStringLiteral("是") << QStringLiteral("%是%");
     for (const QString& b : blanks()) {
         e = "replace(" + e + ", ?, '')";
         params << b;
     }
     params << QStringLiteral("是");
-    return "coalesce(" + e + ", '') <> ?";
+    return "(" + column + " is null or (" + column + " <> ? and (" + column + " not like ? or " + e + " <> ?)))";
 }
 
 // Per unit named by a contract: the lowest contract number, the number of plan rows, how many are not
@@ -38,11 +41,12 @@ QString contractFacts(const Dialect& d, const QString& building, const QDate& as
     QString sql = "select 合同.Pct_houseID as house, min(合同.Pct_ID) as pct, count(预计付款.Add_pactid) as n, "
                   "sum(case when 预计付款.Add_pactid is not null and " +
                   notPaid("预计付款.Add_paid", params) + " then 1 else 0 end) as unpaid, ";
-    sql += "sum(case when 预计付款.Add_pactid is not null and " + notPaid("预计付款.Add_paid", params) + " and " +
-           d.readableDate("预计付款.Add_date") + " and " + d.readableNumber("预计付款.Add_money") +
-           " and 预计付款.Add_date < ? then 1 else 0 end) as overdue "
-           "from 合同 left join 预计付款 on 预计付款.Add_pactid = 合同.Pct_ID ";
+    // The date comparison first: rows not yet due need no further test.
     params << asOf;
+    sql += "sum(case when 预计付款.Add_pactid is not null and 预计付款.Add_date < ? and " +
+           notPaid("预计付款.Add_paid", params) + " and " + d.readableDate("预计付款.Add_date") + " and " +
+           d.readableNumber("预计付款.Add_money") + " then 1 else 0 end) as overdue "
+           "from 合同 left join 预计付款 on 预计付款.Add_pactid = 合同.Pct_ID ";
     if (!building.isNull()) {
         sql += "where substr(合同.Pct_houseID, 1, 2) = ? ";
         params << building;
