@@ -167,7 +167,7 @@ void SalesBoard::buildControls()
     rowNames << "合计";
     gridTotals->setVerticalHeaderLabels(rowNames);
     gridTotals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    gridTotals->setMinimumHeight(190);
+    gridTotals->setMinimumHeight(236);   // the five states and 合计 without scrolling
 
     lblDetails = new QLabel(this);
     lblDetails->setObjectName("lblDetails");
