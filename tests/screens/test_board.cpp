@@ -332,6 +332,38 @@ private slots:
         QV_VERIFY_PROMPTS(prompts);
     }
 
+    // Double-click: a sold unit opens its contract; a unit for sale a new contract, for users who may sign.
+    void doubleClickOpensContract_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("userClass");
+        QTest::addColumn<QString>("opened");   // "contract unit", empty when nothing opens
+        QTest::newRow("sold, ordinary user") << "01010201" << int(OrdinaryUser) << "2 01010201";
+        QTest::newRow("paid up, administrator") << "01010101" << int(Administrator) << "1 01010101";
+        QTest::newRow("for sale, administrator") << "01010102" << int(Administrator) << "0 01010102";
+        QTest::newRow("for sale, ordinary user") << "01010102" << int(OrdinaryUser) << "";
+        QTest::newRow("held, administrator") << "01010202" << int(Administrator) << "";
+    }
+    void doubleClickOpensContract()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, userClass);
+        QFETCH(QString, opened);
+        TestDb t(true);
+        ScriptedPrompt prompts;
+        CurrentUserLevel = QString::number(userClass);
+        QCOMPARE(holdUnit(CurrentDb(), "01010202", "", "u", "销控表"), HoldOutcome::Done);
+        SalesBoard b;
+        QStringList calls;
+        b.setContractOpener([&calls](qint64 contract, const QString& u) { calls << QString::number(contract) + " " + u; });
+        clickUnit(b, unit);
+        const QModelIndex idx = b.gridBoard->currentIndex();
+        QVERIFY(idx.isValid());
+        emit b.gridBoard->cellDoubleClicked(idx.row(), idx.column());
+        QCOMPARE(calls, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QV_VERIFY_PROMPTS(prompts);
+    }
+
     // ---- Holds ----
     void holdAndReleaseFromTheBoard()
     {
