@@ -30,6 +30,8 @@
 #include "screens/sales/frmhetonglogin.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/sales/frmsalemanlogin.h"
+#include "screens/property/salesboard.h"
+#include "services/board.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -330,14 +332,23 @@ int gridRows(QWidget* w)
 }
 
 // prepare: untimed set-up (returns the screen or nullptr); act: the timed work, returning the screen.
+// sameSql: for a screen that reads through a connection of its own, the same statements run on the
+// session's connection, where they are captured.
 Row measure(const QString& file, const QString& screen, const QString& what, int runs,
-            const std::function<QWidget*()>& prepare, const std::function<QWidget*(QWidget*)>& act)
+            const std::function<QWidget*()>& prepare, const std::function<QWidget*(QWidget*)>& act,
+            const std::function<void()>& sameSql = {})
 {
     Row row{screen, what};
     // Warm-up, capturing the statements.
     {
         QWidget* w = prepare();
-        row.sql = captureSql([&] { w = act(w); settle(); });
+        if (sameSql) {
+            w = act(w);
+            settle();
+            row.sql = captureSql(sameSql);
+        } else {
+            row.sql = captureSql([&] { w = act(w); settle(); });
+        }
         row.rows = gridRows(w);
         delete w;
         drain();
@@ -430,6 +441,62 @@ private:
     double splashGone_ = -1;
 };
 
+// The sales board: opening it (building 01), switching to building 25, and the two refreshes after
+// another workstation's change: a notice naming the building (server) and the file's change counter.
+QVector<Row> benchBoard(const QString& file, int runs)
+{
+    std::fprintf(stderr, "SalesBoard ...\n");
+    QVector<Row> rows;
+    const QDate asOf = prompt().today();
+    auto& db = CurrentDb();
+    auto open = [] { return static_cast<QWidget*>(nullptr); };
+    auto openBoard = [] {
+        auto* b = new SalesBoard;
+        b->show();
+        settle();
+        return static_cast<QWidget*>(b);
+    };
+    rows << measure(file, "SalesBoard", "打开 (building 01)", runs, open,
+                    [](QWidget*) {
+                        auto* b = new SalesBoard;
+                        b->show();
+                        return static_cast<QWidget*>(b);
+                    },
+                    [&] {
+                        boardBuildings(db);
+                        readTotals(db, asOf);
+                        readBuilding(db, "01", asOf);
+                    });
+    rows << measure(file, "SalesBoard", "换楼 25 (switch building)", runs, openBoard,
+                    [](QWidget* w) {
+                        auto* c = child<QComboBox>(w, "cboBuilding");
+                        c->setCurrentIndex(c->findText("25"));
+                        emit c->activated(c->currentIndex());
+                        return w;
+                    },
+                    [&] { readBuilding(db, "25", asOf); });
+    rows << measure(file, "SalesBoard", "刷新: notice for building 01", runs, openBoard,
+                    [](QWidget* w) {
+                        static_cast<SalesBoard*>(w)->refreshChanged("01");
+                        return w;
+                    },
+                    [&] {
+                        readTotals(db, asOf, "01");
+                        readBuilding(db, "01", asOf);
+                    });
+    rows << measure(file, "SalesBoard", "刷新: change counter moved", runs, openBoard,
+                    [](QWidget* w) {
+                        static_cast<SalesBoard*>(w)->refreshChanged(QString());
+                        return w;
+                    },
+                    [&] {
+                        boardBuildings(db);
+                        readTotals(db, asOf);
+                        readBuilding(db, "01", asOf);
+                    });
+    return rows;
+}
+
 int benchTable(const QString& file, int runs, const QString& only, bool showSql)
 {
 
@@ -461,6 +528,7 @@ int benchTable(const QString& file, int runs, const QString& only, bool showSql)
                 });
         }
     }
+    if (only.isEmpty() || only == "SalesBoard") rows << benchBoard(file, runs);
     std::printf("| screen | what | grid rows | recordset CPU ms | screen CPU ms | screen wall ms | sqlite3 CPU ms | "
                 "sqlite3 wall ms | ratio (CPU) |\n|---|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows) {

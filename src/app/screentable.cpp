@@ -17,6 +17,10 @@
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmhetonglogin.h"
 #include "screens/reports/salesstatisticsscreen.h"
+#include "screens/property/salesboard.h"
+#include "core/access.h"
+#include <QComboBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace qv {
@@ -24,6 +28,35 @@ namespace qv {
 namespace {
 template <typename Screen>
 QWidget* make() { return new Screen(); }
+
+// The board's double-click: the contract screen showing a sold unit's contract, or starting a new
+// contract for a unit for sale. Modal over the board, as from the menu.
+void openContractFromBoard(qint64 contract, const QString& unit)
+{
+    auto* screen = new frmhetonglogin();
+    applyAccess(screen);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->setWindowModality(Qt::ApplicationModal);
+    if (contract > 0) {
+        screen->SelectedContract = QString::number(contract);
+        try {
+            screen->displaymingxi();
+        } catch (const std::exception&) {
+            // The contract was voided meanwhile: the screen opens empty.
+        }
+    } else if (screen->cmdadd->isEnabled()) {
+        screen->cmdadd->click();   // 新合同
+        screen->combolounum->setEditText(unit);
+    }
+    screen->show();
+}
+
+QWidget* makeBoard()
+{
+    auto* board = new SalesBoard();
+    board->setContractOpener(openContractFromBoard);
+    return board;
+}
 }  // namespace
 
 const QVector<ScreenEntry>& screenTable()
@@ -33,6 +66,7 @@ const QVector<ScreenEntry>& screenTable()
         {"builinglogin", true, make<frmbuildinglogin>},
         {"housestylefind", true, make<Frmbuildingstylefind>},
         {"buildingfind", false, make<Frmbuildingfind>},
+        {"salesboard", false, makeBoard},
         {"customerlogin", true, make<Frmkehulogin>},
         {"customerdatafind", true, make<Frmkehufind>},
         {"chargelogin", true, make<frmshoufeilogin>},

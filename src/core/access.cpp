@@ -32,6 +32,8 @@ const QVector<ScreenRule>& screenRules()
         {"frmshoukuanlogin", Administrator, {"cmdsave", "cmddel"}},
         {"frmUser", SuperAdministrator, {"IsBAddUser", "IsBDel", "isBEditCode"}},
         {"frmimport", Administrator, {"cmdimport"}},
+        // 销控表: holding a unit and releasing it
+        {"SalesBoard", Administrator, {"cmdhold", "cmdrelease"}},
     };
     return rules;
 }

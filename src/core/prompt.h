@@ -31,6 +31,8 @@ public:
     // Prints one page holding the image at (0,0), scaled from the image's resolution to the printer's.
     // Returns false when nothing was printed (no printer and no file chosen, or a failure).
     virtual bool printImage(const QImage& image, const QString& jobName) = 0;
+    // The same on a landscape page (a wide report such as the sales board).
+    virtual bool printImageLandscape(const QImage& image, const QString& jobName) { return printImage(image, jobName); }
     virtual QDate today() = 0;
     // Ends the program at once (the scripted service throws ProgramEnded instead).
     [[noreturn]] virtual void endProgram(int code = 0) = 0;

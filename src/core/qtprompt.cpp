@@ -94,6 +94,24 @@ bool QtPromptService::printImage(const QImage& image, const QString& jobName)
     return paintImageOnPrinter(printer, image);
 }
 
+bool QtPromptService::printImageLandscape(const QImage& image, const QString& jobName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        if (message("本机没有安装打印机，是否保存为 PDF 文件？", vbYesNo | vbQuestion, std::nullopt) != vbYes)
+            return false;
+        QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF",
+                                                    jobName + ".pdf", "PDF 文件 (*.pdf)");
+        if (file.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    }
+    return paintImageOnPrinter(printer, image);
+}
+
 QDate QtPromptService::today() { return QDate::currentDate(); }
 
 void QtPromptService::endProgram(int code)

@@ -93,6 +93,7 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"builinglogin", true, make<FakeWindow>("builinglogin")},
         {"housestylefind", true, nullptr},
         {"buildingfind", false, make<FakeModeless>("buildingfind")},
+        {"salesboard", false, make<FakeModeless>("salesboard")},
         {"customerlogin", true, make<FakeDialog>("customerlogin")},
         {"chargelogin", true, make<FakeDialog>("chargelogin")},
         {"adduser", false, make<FakeModeless>("adduser")},
@@ -157,7 +158,8 @@ void TestMainWindow::menuBarHoldsEveryItem()
     const QList<Menu> expected = {
         {"housemanage", "房产管理(&R)",
          {{"housestylelogin", "户型登记", ""}, {"builinglogin", "楼盘登记", ""}, {"fenge", "", ""},
-          {"housestylefind", "户型查询", ""}, {"buildingfind", "楼盘查询", "Ctrl+L"}}},
+          {"housestylefind", "户型查询", ""}, {"buildingfind", "楼盘查询", "Ctrl+L"},
+          {"salesboard", "销控表", "Ctrl+B"}}},
         {"customermanage", "客户管理(&S)",
          {{"customerlogin", "客户资料登记", "Ctrl+O"}, {"fenge2", "", ""}, {"customerdatafind", "客户资料查询", ""}}},
         {"chargemanage", "收费管理(&E)",
@@ -203,6 +205,7 @@ void TestMainWindow::shortcutOpensScreen_data()
     QTest::newRow("F4 fee registration") << QKeyCombination(Qt::Key_F4) << "chargelogin" << true;
     QTest::newRow("Ctrl+O customer registration") << (Qt::CTRL | Qt::Key_O) << "customerlogin" << true;
     QTest::newRow("Ctrl+L unit query") << (Qt::CTRL | Qt::Key_L) << "buildingfind" << false;
+    QTest::newRow("Ctrl+B sales board") << (Qt::CTRL | Qt::Key_B) << "salesboard" << false;
 }
 
 void TestMainWindow::shortcutOpensScreen()

@@ -13,6 +13,7 @@
 #include "screens/payment/frmshoukuanfind.h"
 #include "screens/payment/frmshoukuanlogin.h"
 #include "screens/property/Frmbuildingfind.h"
+#include "screens/property/salesboard.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
@@ -61,6 +62,7 @@ const QVector<ScreenCase>& screenCases()
         {"frmshoufeilogin", make<frmshoufeilogin>, {"cmdsave"}, 2},
         {"frmshoukuanlogin", make<frmshoukuanlogin>, {"cmdsave", "cmddel"}, 2},
         {"frmUser", make<frmUser>, {"IsBAddUser", "IsBDel", "isBEditCode"}, 1},
+        {"SalesBoard", make<SalesBoard>, {"cmdhold", "cmdrelease"}, 2},
         {"Frmbuildingstylefind", make<Frmbuildingstylefind>, {}, 3},
         {"Frmbuildingfind", make<Frmbuildingfind>, {}, 3},
         {"Frmkehufind", make<Frmkehufind>, {}, 3},
@@ -134,7 +136,7 @@ private slots:
             ++items;
             if (!a->isEnabled()) off << a->objectName();
         }
-        QCOMPARE(items, 20);     // every item of the six menus
+        QCOMPARE(items, 21);     // every item of the six menus
         off.sort();
         QCOMPARE(off, disabled);
         // The item stays disabled even when something enables it again.

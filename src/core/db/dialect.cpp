@@ -78,6 +78,20 @@ public:
     QStringList sessionSetup() const override { return {"PRAGMA cache_size = -65536"}; }
     QString notDistinct(const QString& column) const override { return column + " IS ?"; }
     QString dateLiteral(const QDate& date) const override { return "'" + date.toString(Qt::ISODate) + "'"; }
+    // Older files may hold any text in a date or amount column. A date reads as one when its first ten
+    // characters are a real calendar day in ISO form (the program's reading), an amount when the column's
+    // numeric affinity turned it into a number.
+    QString readableDate(const QString& column) const override
+    {
+        // date() alone lets 30 February through; a modifier makes it normalise, so such a day differs.
+        return "(typeof(" + column + ") = 'text' and date(substr(" + column + ", 1, 10), '+0 days') = substr(" +
+               column + ", 1, 10))";
+    }
+    QString changeCounterQuery() const override { return "PRAGMA data_version"; }
+    QString readableNumber(const QString& column) const override
+    {
+        return "typeof(" + column + ") in ('integer', 'real')";
+    }
     QString tableExistsQuery() const override
     {
         return "select count(*) from sqlite_master where type in ('table', 'view') and name = ? collate nocase";

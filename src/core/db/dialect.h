@@ -32,6 +32,15 @@ public:
     // A value read from the engine, in the program's form for the column's type
     // (dates as QDate, single/double as double, currency as double, integers as qlonglong).
     virtual QVariant readValue(const QVariant& raw, ValueType type) const;
+    // A condition that holds when the stored date or number can be read as one: a typed column always
+    // can (a null cannot); a column of an engine that stores any text in it needs a test.
+    virtual QString readableDate(const QString& column) const { return column + " IS NOT NULL"; }
+    virtual QString readableNumber(const QString& column) const { return column + " IS NOT NULL"; }
+    // How other connections learn of a change: a statement with two "?" (channel, payload) that the
+    // engine delivers to the channel's listeners at commit, or else a query whose single value moves
+    // whenever another connection commits (polled).
+    virtual QString notifyStatement() const { return {}; }
+    virtual QString changeCounterQuery() const { return {}; }
     // Turns an engine's error text into the description shown to the user.
     virtual QString describeError(const QString& engineText) const { return engineText; }
 

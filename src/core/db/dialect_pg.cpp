@@ -25,6 +25,7 @@ public:
     // One lock for every write transaction of the database, held until commit or rollback: the same
     // one-writer-at-a-time rule SQLite's BEGIN IMMEDIATE gives. Each statement after it sees every
     // commit made before it was granted, so "is the unit sold?" and the insert it guards are atomic.
+    QString notifyStatement() const override { return "select pg_notify(?, ?)"; }
     QString writeLock() const override { return "select pg_advisory_xact_lock(7307116)"; }
     QStringList sessionSetup() const override
     {

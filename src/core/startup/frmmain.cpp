@@ -36,7 +36,8 @@ struct MenuDef {
 const MenuDef kMenus[] = {
     {"housemanage", "房产管理(&R)",
      {{"housestylelogin", "户型登记"}, {"builinglogin", "楼盘登记"}, {"fenge", ""},
-      {"housestylefind", "户型查询"}, {"buildingfind", "楼盘查询", QKeySequence(Qt::CTRL | Qt::Key_L)}}},
+      {"housestylefind", "户型查询"}, {"buildingfind", "楼盘查询", QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {"salesboard", "销控表", QKeySequence(Qt::CTRL | Qt::Key_B)}}},
     {"customermanage", "客户管理(&S)",
      {{"customerlogin", "客户资料登记", QKeySequence(Qt::CTRL | Qt::Key_O)}, {"fenge2", ""},
       {"customerdatafind", "客户资料查询"}}},

@@ -5,6 +5,7 @@
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "model/values.h"
+#include "services/holds.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -463,6 +464,7 @@ void frmhetonglogin::signContract()
             }
         }
         if (outcome == Outcome::Signed) {
+            refuseHeldUnit(db, unit);
             auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID",
                                           1, 3, unit);
             rs->AddNew();
@@ -493,8 +495,13 @@ void frmhetonglogin::signContract()
             inserting.reset();
             rs->Close();
             savegrid();
+            notifyBoardChange(db, unit);
             t.commit();
         }
+    } catch (const UnitHeldError& e) {
+        msgBox(e.message(), vbExclamation, kErrTitle);
+        combolounum->setFocus();
+        return;
     } catch (const std::exception& e) {
         // Everything was rolled back. A number that another workstation (or a picked contract)
         // already holds is refused by the table's key: say so and offer the next free number.
@@ -573,6 +580,8 @@ void frmhetonglogin::cmdmodifyClick()
         // The contract's columns and its plan rows are rewritten together or not at all.
         Transaction t(db);
         auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
+        refuseHeldUnit(db, combolounum->currentText(), rs->value(1).toString());
+        notifyBoardChange(db, rs->value(1).toString());
         const QString rate = txtzhekou->text();
         rs->setValue(1, combolounum->currentText());
         rs->setValue(2, combobuyerid->currentText());
@@ -611,7 +620,12 @@ void frmhetonglogin::cmdmodifyClick()
             plan->MoveNext();
         }
         plan->Close();
+        notifyBoardChange(db, combolounum->currentText());
         t.commit();
+    } catch (const UnitHeldError& e) {
+        msgBox(e.message(), vbExclamation, kErrTitle);
+        combolounum->setFocus();
+        return;
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
         return;
@@ -629,6 +643,7 @@ void frmhetonglogin::cmddelClick()
         Transaction t(db);
         auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
         rs->MoveFirst();
+        notifyBoardChange(db, rs->value(1).toString());
         rs->Delete();
         rs->Close();
         auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
