@@ -1,3 +1,4 @@
+#include "app/exportcommand.h"
 #include "core/appservices.h"
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
@@ -96,6 +97,12 @@ int main(int argc, char** argv)
         if (QString::fromLocal8Bit(argv[i]) == "--copy-database") {
             QCoreApplication core(argc, argv);
             return copyDatabaseCommand(core.arguments());
+        }
+        if (QString::fromLocal8Bit(argv[i]) == "--export") {
+            // The list is read by its query screen, never shown: no display is needed.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            QApplication app(argc, argv);
+            return qv::exportListCommand(app.arguments());
         }
     }
     QApplication app(argc, argv);
