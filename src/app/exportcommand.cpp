@@ -114,15 +114,17 @@ int exportListCommand(const QStringList& args)
     }
 
     CommandLinePrompt answers;
+    PromptService* before = &prompt();
     setPromptService(&answers);
     struct Restore {
+        PromptService* before;
         // The session closes while Qt's database drivers are still there.
         ~Restore()
         {
             ReleaseCurrentDb();
-            setPromptService(nullptr);
+            setPromptService(before);
         }
-    } restore;
+    } restore{before};
     try {
         std::unique_ptr<QWidget> screen(entry->make());
         // The screen reports a failure to read its list as a message; a list with a message is
