@@ -1,6 +1,7 @@
 #include "core/gridexport.h"
 #include "core/appservices.h"
 #include "core/dberror.h"
+#include "core/flexgrid.h"
 #include "core/prompt.h"
 #include <QAbstractItemModel>
 #include <QAction>
@@ -81,15 +82,19 @@ ExportUi* currentUi = nullptr;
 // The cells of a view's model in model row order, for the chosen columns.
 class ViewRows : public ExportRows {
 public:
-    ViewRows(const QAbstractItemModel* model, QVector<int> columns) : model_(model), columns_(std::move(columns)) {}
+    ViewRows(const QAbstractItemModel* model, QVector<int> columns)
+        : model_(model), grid_(qobject_cast<const FlexGridModel*>(model)), columns_(std::move(columns)) {}
     qint64 rowCount() const override { return model_->rowCount(); }
     QString cell(qint64 row, int column) const override
     {
+        // The flexible grid's texts directly: no variant per cell on a 200,000-row list.
+        if (grid_) return grid_->text(int(row) + 1, columns_[column]);
         return model_->data(model_->index(int(row), columns_[column]), Qt::DisplayRole).toString();
     }
 
 private:
     const QAbstractItemModel* model_;
+    const FlexGridModel* grid_;
     QVector<int> columns_;
 };
 

@@ -278,7 +278,15 @@ ExportOutcome writeXlsx(const ExportRequest& r, TempFile& temp)
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
 void appendCsvField(QString& line, const QString& text)
 {
-    if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r')) {
+    bool quote = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (quote) {
         QString q = text;
         q.replace('"', QStringLiteral("\"\""));
         line += '"' + q + '"';
