@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTreeView>
+#include <QMenu>
 #include <algorithm>
 #include <set>
 
@@ -202,7 +204,32 @@ void paintList(QPagedPaintDevice& device, const ListPrintout& p)
 
 // ---- the grid's actions ----
 
-GridListActions::GridListActions(QTableView* view) : QObject(view), view_(view)
+namespace {
+QHeaderView* headerOf(const QAbstractItemView* v)
+{
+    if (auto* t = qobject_cast<const QTableView*>(v)) return t->horizontalHeader();
+    if (auto* t = qobject_cast<const QTreeView*>(v)) return t->header();
+    return nullptr;
+}
+}  // namespace
+
+GridListActions* attachListMenu(QAbstractItemView* view)
+{
+    auto* actions = new GridListActions(view);
+    auto* menu = new QMenu(view);
+    menu->setObjectName("mnuGridList");
+    menu->addActions(actions->actions());
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu, [view, menu](const QPoint& pos) {
+        // The Menu key asks at the widget's corner; a click at the clicked point of the viewport.
+        const QModelIndex at = view->indexAt(pos);
+        if (at.isValid() && !view->selectionModel()->isSelected(at)) view->setCurrentIndex(at);
+        menu->popup(view->viewport()->mapToGlobal(pos));
+    });
+    return actions;
+}
+
+GridListActions::GridListActions(QAbstractItemView* view) : QObject(view), view_(view)
 {
     auto make = [this](const char* name, const QString& caption) {
         auto* a = new QAction(caption, this);
@@ -249,14 +276,20 @@ QString GridListActions::caption() const
 QVector<int> GridListActions::shownColumns() const
 {
     QVector<int> cols;
-    const QHeaderView* h = view_->horizontalHeader();
+    const QHeaderView* h = headerOf(view_);
     const int n = view_->model() ? view_->model()->columnCount() : 0;
     for (int visual = 0; visual < n; ++visual) {
-        const int logical = h->logicalIndex(visual);
-        if (logical < 0 || view_->isColumnHidden(logical) || view_->columnWidth(logical) == 0) continue;
+        const int logical = h ? h->logicalIndex(visual) : visual;
+        if (logical < 0 || (h && (h->isSectionHidden(logical) || h->sectionSize(logical) == 0))) continue;
         cols << logical;
     }
     return cols;
+}
+
+int GridListActions::columnWidth(int c) const
+{
+    const QHeaderView* h = headerOf(view_);
+    return h ? h->sectionSize(c) : 100;
 }
 
 QVector<ExportColumn> GridListActions::exportColumns() const
@@ -269,7 +302,7 @@ QVector<ExportColumn> GridListActions::exportColumns() const
         ExportColumn col;
         col.header = view_->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         col.kind = k.value(c, ExportKind::Text);
-        col.widthChars = view_->columnWidth(c) / charW;
+        col.widthChars = columnWidth(c) / charW;
         out << col;
     }
     return out;
@@ -378,7 +411,7 @@ void GridListActions::printList()
     p.date = prompt().today();
     for (int c : cols) {
         p.headers << view_->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        p.widthsPx << view_->columnWidth(c);
+        p.widthsPx << columnWidth(c);
     }
     p.rows = &rows;
     exportUi().printPreview(p.caption, printoutWantsLandscape(p), [&p](QPrinter& printer) { paintList(printer, p); });

@@ -14,7 +14,8 @@
 class QAction;
 class QPagedPaintDevice;
 class QPrinter;
-class QTableView;
+class QAbstractItemView;
+class QMenu;
 
 namespace qv {
 
@@ -58,7 +59,7 @@ void paintList(QPagedPaintDevice& device, const ListPrintout& p);
 class GridListActions : public QObject {
     Q_OBJECT
 public:
-    explicit GridListActions(QTableView* view);
+    explicit GridListActions(QAbstractItemView* view);
 
     QAction* exportExcel = nullptr;   // objectName mnuExportExcel
     QAction* exportCsv = nullptr;     // mnuExportCsv
@@ -92,7 +93,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTableView* view_;
+    int columnWidth(int c) const;
+    QAbstractItemView* view_;
 };
+
+// For a list view with no context menu of its own: the four actions as its menu (right click and
+// the Menu key) and Ctrl+C. Returns the actions, owned by the view.
+GridListActions* attachListMenu(QAbstractItemView* view);
 
 }  // namespace qv

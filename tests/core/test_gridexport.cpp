@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace qv;
@@ -109,6 +110,7 @@ private slots:
     void cleanup();
     void menuByRightClickAndMenuKey();
     void uctlGridHasTheActions();
+    void treeListGetsTheMenu();
     void copySelectionAsTabs();
     void exportsWhatTheGridShows();
     void defaultNameAndLastFolder();
@@ -170,6 +172,37 @@ void TestGridExport::uctlGridHasTheActions()
     // The control's own items first, then the list actions.
     QCOMPARE(names.mid(names.size() - 4), (QStringList{"mnuExportExcel", "mnuExportCsv", "mnuCopy", "mnuPrint"}));
     QVERIFY(names.contains("mnu_Find"));
+}
+
+void TestGridExport::treeListGetsTheMenu()
+{
+    // The user screen's list is a tree widget, without a menu of its own.
+    ScriptedPrompt prompts;
+    ScriptedExportUi ui;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("用户管理"));
+    auto* tree = new QTreeWidget(&window);
+    tree->setHeaderLabels({"用户名", "密码", "用户级别"});
+    new QTreeWidgetItem(tree, QStringList{"admin", "******", "超级管理员"});
+    new QTreeWidgetItem(tree, QStringList{"0123", "******", "普通用户"});
+    tree->header()->hideSection(1);
+    GridListActions* actions = attachListMenu(tree);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* menu = tree->findChild<QMenu*>("mnuGridList");
+    QVERIFY(menu);
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(1)).center());
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+    menu->hide();
+    ui.answer = dir_->filePath("users.csv");
+    actions->exportCsv->trigger();
+    const QJsonArray rows = qv::test::readCsv(*ui.answer).object()["rows"].toArray();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].toArray().size(), 2);   // the hidden column stays out
+    QCOMPARE(rows[2].toArray()[0].toString(), QStringLiteral("0123"));
+    QCOMPARE(QFileInfo(ui.suggested).fileName(), QStringLiteral("用户管理-20261212.csv"));
+    QV_VERIFY_PROMPTS(prompts);
 }
 
 void TestGridExport::copySelectionAsTabs()
