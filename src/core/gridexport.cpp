@@ -140,13 +140,6 @@ void paintList(QPagedPaintDevice& device, const ListPrintout& p)
     const int pageH = device.height();
     const auto pt = [dpi](double points) { return int(points * dpi / 72.0); };
 
-    QFont body(QStringLiteral("WenQuanYi Micro Hei"));
-    body.setPointSizeF(9);
-    QFont bold = body;
-    bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(14);
-
     // Columns: the screen widths at the device's resolution, narrowed together when too wide.
     const int ncols = int(p.headers.size());
     QVector<double> widths(ncols);
@@ -155,8 +148,15 @@ void paintList(QPagedPaintDevice& device, const ListPrintout& p)
         widths[c] = qMax(8, p.widthsPx.value(c, 80)) * dpi / 96.0;
         sum += widths[c];
     }
-    if (sum > pageW)
-        for (double& w : widths) w *= pageW / sum;
+    const double narrowed = sum > pageW ? pageW / sum : 1.0;
+    for (double& w : widths) w *= narrowed;
+    // Narrowed columns get a smaller text too (down to 6 points), so fewer cells are cut short.
+    QFont body(QStringLiteral("WenQuanYi Micro Hei"));
+    body.setPointSizeF(qMax(6.0, 9.0 * narrowed));
+    QFont bold = body;
+    bold.setBold(true);
+    QFont title = bold;
+    title.setPointSizeF(14);
 
     painter.setFont(body);
     const int rowH = painter.fontMetrics().height() + pt(4);
@@ -172,7 +172,7 @@ void paintList(QPagedPaintDevice& device, const ListPrintout& p)
 
     auto drawRow = [&](int y, auto&& textOf, bool header) {
         double x = 0;
-        if (header) painter.fillRect(QRectF(0, y, qMin<double>(pageW, sum > pageW ? pageW : sum), rowH), QColor(230, 230, 230));
+        if (header) painter.fillRect(QRectF(0, y, sum * narrowed, rowH), QColor(230, 230, 230));
         for (int c = 0; c < ncols; ++c) {
             const QRectF cell(x, y, widths[c], rowH);
             const QString t = painter.fontMetrics().elidedText(textOf(c), Qt::ElideRight, int(widths[c]) - pt(4));
