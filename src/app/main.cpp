@@ -1,3 +1,4 @@
+#include "app/exportcommand.h"
 #include "core/appservices.h"
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
@@ -252,6 +253,12 @@ int main(int argc, char** argv)
             }
             QCoreApplication core(argc, argv);
             return mode.run(core.arguments());
+        }
+        if (QString::fromLocal8Bit(argv[i]) == "--export") {
+            // The list is read by its query screen, never shown: no display is needed.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            QApplication app(argc, argv);
+            return qv::exportListCommand(app.arguments());
         }
     }
     if (const QString wrong = firstUnknownGuiArgument(args); !wrong.isEmpty()) return unknownOption(wrong);

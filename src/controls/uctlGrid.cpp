@@ -2,6 +2,8 @@
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
+#include "core/gridexport.h"
+#include "model/schema.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include <QAction>
@@ -197,6 +199,46 @@ uctlGrid::uctlGrid(QWidget* parent) : QWidget(parent)
     mnu_Down = item("mnu_Down", "降序");
     mnu_->addSeparator();
     mnu_Refresh = item("mnu_Refresh", "返回");
+    // The list actions every grid has, after the control's own.
+    listActions_ = new GridListActions(dg);
+    listActions_->kinds = [this] {
+        QVector<ExportKind> kinds;
+        if (!rs_ || !rs_->isOpen()) return kinds;
+        for (int c = 0; c < rs_->fieldCount(); ++c) {
+            const QString name = rs_->fieldName(c);
+            if (findColumn(name)) {
+                kinds << exportKindOfField(name);
+                continue;
+            }
+            const ValueType t = rs_->fieldType(c);
+            kinds << (t == ValueType::Currency                              ? ExportKind::Amount
+                      : t == ValueType::Single || t == ValueType::Double    ? ExportKind::Number
+                      : t == ValueType::Date                                ? ExportKind::Date
+                                                                            : ExportKind::Text);
+        }
+        return kinds;
+    };
+    listActions_->criteria = [this] {
+        // Each filter as it was applied, its values in place of the placeholders.
+        QStringList parts;
+        auto describeCondition = [](const Condition& c) {
+            QString t = c.sql;
+            for (const QVariant& v : c.params) {
+                const int at = t.indexOf('?');
+                if (at < 0) break;
+                const QString value = v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy/M/d") : v.toString();
+                t.replace(at, 1, "“" + value + "”");
+            }
+            return t;
+        };
+        if (filtered_) {
+            for (const Condition& c : conditions_) parts << describeCondition(c);
+            if (range_) parts << describeCondition(*range_);
+        }
+        return parts.join(QStringLiteral("；"));
+    };
+    mnu_->addSeparator();
+    mnu_->addActions(listActions_->actions());
 
     connect(IsButton1, &QPushButton::clicked, this, &uctlGrid::findForward);
     connect(isButton5, &QPushButton::clicked, this, &uctlGrid::findBackward);

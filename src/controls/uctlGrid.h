@@ -23,6 +23,8 @@ class QTableView;
 
 namespace qv {
 
+class GridListActions;
+
 // A read-only table model over a recordset; the view's current row is the recordset's current row.
 class RecordsetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -91,6 +93,7 @@ public:
     QAction* mnu_up = nullptr;
     QAction* mnu_Down = nullptr;
     QAction* mnu_Refresh = nullptr;
+    GridListActions* listActions_ = nullptr;   // export, copy, print (after a separator)
 
     QSize sizeHint() const override;
 

@@ -1,4 +1,7 @@
 #include "core/flexgrid.h"
+#include "core/gridexport.h"
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -288,6 +291,56 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
         col_ = section;
         emit Click();
     });
+
+    listActions_ = new GridListActions(this);
+    listActions_->kinds = [this] { return columnKinds(); };
+    listActions_->criteria = [this] { return listCriteria_; };
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName("mnuGridList");
+    listMenu_->addActions(listActions_->actions());
+}
+
+QVector<ExportKind> FlexGrid::columnKinds() const
+{
+    const GridRowSource* source = model_.rowSource();
+    QVector<ExportKind> kinds(model_.cols(), ExportKind::Text);
+    for (int c = 0; c < kinds.size(); ++c) {
+        if (columnKinds_.contains(c)) {
+            kinds[c] = columnKinds_.value(c);
+        } else if (columnFields_.contains(c)) {
+            kinds[c] = exportKindOfField(columnFields_.value(c));
+        } else if (source && source->storedCol.value(c, -1) >= 0) {
+            // No name to tell an identifier by: whole numbers stay text, which loses nothing.
+            switch (source->types.value(c, ValueType::Text)) {
+            case ValueType::Currency: kinds[c] = ExportKind::Amount; break;
+            case ValueType::Single:
+            case ValueType::Double: kinds[c] = ExportKind::Number; break;
+            case ValueType::Date: kinds[c] = ExportKind::Date; break;
+            default: break;
+            }
+        }
+    }
+    return kinds;
+}
+
+void FlexGrid::contextMenuEvent(QContextMenuEvent* e)
+{
+    QPoint at = e->globalPos();
+    if (e->reason() == QContextMenuEvent::Mouse) {
+        // A right click on a row outside the selection selects it first, as the left click does.
+        const QModelIndex idx = indexAt(viewport()->mapFromGlobal(e->globalPos()));
+        if (idx.isValid() && !selectionModel()->isSelected(idx)) {
+            setCurrentIndex(idx);
+            row_ = idx.row() + 1;
+            col_ = idx.column();
+        }
+    } else {
+        // The Menu key: at the current cell, or the grid's corner.
+        const QRect cell = visualRect(currentIndex());
+        at = cell.isValid() ? viewport()->mapToGlobal(cell.center()) : mapToGlobal(QPoint(4, 4));
+    }
+    listMenu_->popup(at);
+    e->accept();
 }
 
 void FlexGrid::setRows(int n)

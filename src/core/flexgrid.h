@@ -3,6 +3,7 @@
 // and a fixed first column, a current row and column, whole-row selection, clear and row removal.
 // Grid row 0 is shown as the view's header; grid rows 1..N are the view's rows.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTableView>
 #include <QVector>
 #include <functional>
@@ -10,8 +11,13 @@
 #include <vector>
 #include "core/db/row.h"
 #include "model/values.h"
+#include "services/export/export.h"
+
+class QMenu;
 
 namespace qv {
+
+class GridListActions;
 
 // Stored values a grid shows without writing them cell by cell: data row r (1..) of a column with a
 // stored column shows cellText(rows[r - 1][storedCol[c]], types[c]), and a column with a derived text
@@ -50,6 +56,8 @@ public:
     // While a batch is open, cell writes do not signal the view; the batch end refreshes once.
     void beginBatch();
     void endBatch();
+    // The stored rows shown, if any (their value types tell a column's kind for an export).
+    const GridRowSource* rowSource() const { return source_.get(); }
 
 private:
     // The texts of a large office's grids (100,000 rows and more) live in one character pool; a cell
@@ -116,6 +124,17 @@ public:
     QRect cellRect(int r, int c) const;
     FlexGridModel& gridModel() { return model_; }
 
+    // The context menu's list actions (export to Excel/CSV, copy, print) and what they need: each
+    // column's kind comes from what the screen declares, else from the stored field it shows (the
+    // schema), else from the stored value type; anything else is text.
+    GridListActions* listActions() const { return listActions_; }
+    QMenu* listMenu() const { return listMenu_; }
+    void setColumnField(int c, const QString& fieldName) { columnFields_[c] = fieldName; }
+    void setColumnKind(int c, ExportKind kind) { columnKinds_[c] = kind; }
+    QVector<ExportKind> columnKinds() const;
+    void setListCriteria(const QString& text) { listCriteria_ = text; }
+    QString listCriteria() const { return listCriteria_; }
+
     // Bulk writes: the view refreshes once at the end.
     class Batch {
     public:
@@ -134,6 +153,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void syncSelection();
@@ -142,6 +162,11 @@ private:
     int col_ = 0;
     int fixedCols_ = 1;
     bool pressed_ = false;
+    GridListActions* listActions_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QHash<int, QString> columnFields_;
+    QHash<int, ExportKind> columnKinds_;
+    QString listCriteria_;
 };
 
 }  // namespace qv

@@ -64,6 +64,8 @@ void QueryScreen::displaygrid(Recordset& rs)
         source->types << (lazy ? rs.fieldType(pos) : ValueType::Text);
         source->derived << column.derived;
         if (!lazy) written << c;
+        if (lazy) g.setColumnField(c, rs.fieldName(pos));
+        if (column.kind) g.setColumnKind(c, *column.kind);
     }
     source->rows = rs.rows();
     int row = 0;
@@ -118,6 +120,7 @@ void QueryScreen::list(const QString& sql, const QVariantList& params, bool fill
 
 void QueryScreen::open()
 {
+    setup_.grid->setListCriteria(QStringLiteral("全部"));
     try {
         list(setup_.allSql, setup_.allParams, true);
     } catch (const std::exception& e) {
@@ -127,6 +130,7 @@ void QueryScreen::open()
 
 void QueryScreen::listAll()
 {
+    setup_.grid->setListCriteria(QStringLiteral("全部"));
     try {
         list(setup_.allSql, setup_.allParams, false);
     } catch (const std::exception& e) {
@@ -141,12 +145,36 @@ void QueryScreen::find()
         for (const QueryCriterion& c : setup_.criteria) {
             if (!c.option || !c.option->isChecked()) continue;
             const QVariantList params = c.params ? c.params() : QVariantList{};
+            setup_.grid->setListCriteria(criterionText(c));
             list(c.sql, params, false);
             return;
         }
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
+}
+
+QString QueryScreen::criterionText(const QueryCriterion& c)
+{
+    // The option's caption and what was typed beside it (the fields of the option's own frame
+    // that follow the option), as the printout's criteria line.
+    QString text = c.option->text();
+    text.remove('&');
+    QStringList typed;
+    QWidget* frame = c.option->parentWidget();
+    if (frame) {
+        const QObjectList& kids = frame->children();
+        bool after = false;
+        for (QObject* o : kids) {
+            if (o == c.option) { after = true; continue; }
+            if (!after) continue;
+            if (qobject_cast<QAbstractButton*>(o)) break;   // the next option begins
+            if (auto* e = qobject_cast<QLineEdit*>(o)) typed << e->text();
+            else if (auto* b = qobject_cast<QComboBox*>(o)) typed << b->currentText();
+        }
+    }
+    typed.removeAll(QString());
+    return typed.isEmpty() ? text : text + QStringLiteral("：") + typed.join(QStringLiteral(" - "));
 }
 
 // ---- typed values ----

@@ -22,10 +22,12 @@
 // failure stay. User values only ever reach SQL as bound parameters.
 #include "core/appservices.h"
 #include "core/db/row.h"
+#include "services/export/export.h"
 #include <QString>
 #include <QVariantList>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QComboBox;
@@ -45,6 +47,14 @@ struct QueryColumn {
     // as it is listed and throws where the text cannot be made, ending the listing there.
     std::function<QString(const Row&)> derived = {};
     std::function<void(const Row&)> check = {};
+    // What a computed column holds, for exports (a stored field's kind comes from the schema).
+    std::optional<ExportKind> kind = std::nullopt;
+    QueryColumn as(ExportKind k) const
+    {
+        QueryColumn c = *this;
+        c.kind = k;
+        return c;
+    }
 
     // The default text of the stored value at this position of the result (empty for null).
     static QueryColumn field(const QString& header, int position);
@@ -83,6 +93,9 @@ public:
     void displaygrid(Recordset& rs);
 
     const QuerySetup& setup() const { return setup_; }
+
+    // "楼盘编号：01010101": the option's caption and the values typed for it.
+    static QString criterionText(const QueryCriterion& c);
 
 private:
     void list(const QString& sql, const QVariantList& params, bool fillCombos);

@@ -166,6 +166,7 @@ void RegistrationScreen::displaygrid()
             source->storedCol << (stored ? col.storedCol : -1);
             source->types << (stored ? r.fieldType(col.storedCol) : ValueType::Text);
             source->derived << col.computed;
+            if (stored) g.setColumnField(int(source->storedCol.size() - 1), r.fieldName(col.storedCol));
         }
         source->rows = r.rows();
         row = n;

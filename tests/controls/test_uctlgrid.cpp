@@ -363,7 +363,9 @@ private slots:
         f.g.mnu_->hide();
         QStringList items;
         for (QAction* a : f.g.mnu_->actions()) items << (a->isSeparator() ? "-" : a->text());
-        QCOMPARE(items, (QStringList{"查找", "筛选", "排除", "-", "升序", "降序", "-", "返回"}));
+        // The control's own items, then the list actions every grid has.
+        QCOMPARE(items, (QStringList{"查找", "筛选", "排除", "-", "升序", "降序", "-", "返回", "-", "导出到Excel...",
+                                     "导出为CSV...", "复制", "打印..."}));
         f.g.mnu_NotFiter->trigger();
         QCOMPARE(f.count(), 5);
         QV_VERIFY_PROMPTS(f.p);

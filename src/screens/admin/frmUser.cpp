@@ -3,6 +3,7 @@
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
+#include "core/gridexport.h"
 #include "core/password.h"
 #include "core/prompt.h"
 #include <QApplication>
@@ -189,6 +190,7 @@ void frmUser::buildControls()
     dg->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dg->setSelectionMode(QAbstractItemView::SingleSelection);
     dg->setSelectionBehavior(QAbstractItemView::SelectRows);
+    attachListMenu(dg);   // export, copy, print, as on every list
 
     setTabOrder(UsrUserName, txtPws1[0]);
     setTabOrder(txtPws1[0], txtPws1[1]);

@@ -82,7 +82,7 @@ frmshoufeifind::frmshoufeifind(QWidget* parent) : QDialog(parent)
     for (int c = 0; c < 11; ++c) s.columns.push_back(QueryColumn::field(QString::fromUtf8(headers[c]), c));
     s.columns.push_back(QueryColumn::computed(
         QStringLiteral("合计"), [](const Row& r) { receiptTotal(r); },
-        [](const Row& r) { return receiptTotal(r).toString(); }));
+        [](const Row& r) { return receiptTotal(r).toString(); }).as(ExportKind::Amount));
     s.criteria = {
         // Receipt numbers are 32-bit: "000042", "42" and " 42 " all find receipt 42.
         {optionid, "select * from 收费 where fee_ID = ?",

@@ -106,11 +106,13 @@ Frmbuildingfind::Frmbuildingfind(QWidget* parent) : QDialog(parent)
         QueryColumn::field("建筑面积", 4),
         QueryColumn::field("套内面积", 5),
         QueryColumn::computed(
-            "分摊面积", [](const Row& r) { sharedArea(r); }, [](const Row& r) { return singleText(sharedArea(r)); }),
+            "分摊面积", [](const Row& r) { sharedArea(r); }, [](const Row& r) { return singleText(sharedArea(r)); })
+            .as(ExportKind::Number),
         QueryColumn::field("户型", 6),
         QueryColumn::field("单位报价", 2),
         QueryColumn::computed(
-            "楼盘报价", [](const Row& r) { totalPrice(r); }, [](const Row& r) { return totalPrice(r).toString(); }),
+            "楼盘报价", [](const Row& r) { totalPrice(r); }, [](const Row& r) { return totalPrice(r).toString(); })
+            .as(ExportKind::Amount),
     };
     // The building is a prefix of the unit number, the floor its characters 5-6 of eight; typed
     // wildcard characters are taken literally.

@@ -67,7 +67,8 @@ Frmbuildingstylefind::Frmbuildingstylefind(QWidget* parent) : QDialog(parent)
         QueryColumn::field("建筑面积", 1),
         QueryColumn::field("套内面积", 2),
         QueryColumn::computed(
-            "分摊面积", [](const Row& r) { sharedArea(r); }, [](const Row& r) { return doubleText(sharedArea(r)); }),
+            "分摊面积", [](const Row& r) { sharedArea(r); }, [](const Row& r) { return doubleText(sharedArea(r)); })
+            .as(ExportKind::Number),
         QueryColumn::field("户型", 3),
         QueryColumn::field("图片", 5),
         QueryColumn::field("户型简介", 4),
