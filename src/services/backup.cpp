@@ -4,6 +4,7 @@
 #include "core/db/copydb.h"
 #include "core/db/migrations.h"
 #include "core/dberror.h"
+#include "core/session.h"
 #include "model/schema.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ namespace {
 constexpr int kLockWaitMs = 10000;
 // Pages copied per step of a restore into the open database; between steps the restore can still be
 // abandoned without a trace.
-constexpr int kPagesPerStep = 4096;
+constexpr int kPagesPerStep = 256;
 
 QString nativePath(const QString& p) { return QDir::toNativeSeparators(p); }
 
@@ -253,6 +254,15 @@ AuditEntry restoreEntry(const QString& file, const RestoreOptions& options, cons
     return e;
 }
 
+// Who restores: the given user, else the logged-in one, else (the command line) the system account.
+QString restoringUser(const RestoreOptions& options)
+{
+    if (!options.user.isEmpty()) return options.user;
+    if (!CurrentUserName.isEmpty()) return CurrentUserName;
+    const QString account = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return account.isEmpty() ? QString("(命令行)") : account;
+}
+
 void step(const RestoreOptions& options, const QString& what)
 {
     if (options.progress) options.progress(what);
@@ -266,7 +276,7 @@ TableCounts restoreSqlite(clsCurrentDb& target, const ConnectionSettings& work, 
     {
         clsCurrentDb w(work);
         Transaction tx(w);
-        writeAudit(w, restoreEntry(file, options, before, countsOf(w)), options.user);
+        writeAudit(w, restoreEntry(file, options, before, countsOf(w)), restoringUser(options));
         tx.commit();
     }
     TableCounts expected;
@@ -292,7 +302,7 @@ TableCounts restoreServer(clsCurrentDb& target, const ConnectionSettings& work, 
         copyTableRows(w, target, t);
         step(options, "复制表 " + t.name);
     }
-    writeAudit(target, restoreEntry(file, options, before, source), options.user);
+    writeAudit(target, restoreEntry(file, options, before, source), restoringUser(options));
     TableCounts expected = source;
     for (auto& [table, rows] : expected)
         if (table == kAuditTable) ++rows;
@@ -489,7 +499,7 @@ struct WaitAtExit {
 bool startDailyBackup(const ConnectionSettings& database, const QDateTime& now,
                       std::function<void(const QString& failure)> done)
 {
-    if (runningDaily) return false;
+    if (runningDaily && runningDaily->isRunning()) return false;
     const QString folder = backupFolder(database);
     if (!dailyBackupDue(folder, QDate::fromString(ReadIni("AutoBackupChecked"), Qt::ISODate), now)) return false;
     WriteIni("AutoBackupChecked", now.date().toString(Qt::ISODate));
