@@ -1,8 +1,12 @@
+#include "app/backupcommands.h"
+#include "core/afterlogin.h"
 #include "core/appservices.h"
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
 #include "core/dberror.h"
 #include "core/startup/startup.h"
+#include "screens/admin/frmbackup.h"
+#include "services/backup.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -97,9 +101,20 @@ int main(int argc, char** argv)
             QCoreApplication core(argc, argv);
             return copyDatabaseCommand(core.arguments());
         }
+        if (QString::fromLocal8Bit(argv[i]) == "--backup") {
+            QCoreApplication core(argc, argv);
+            return backupCommand(core.arguments());
+        }
+        if (QString::fromLocal8Bit(argv[i]) == "--restore") {
+            QCoreApplication core(argc, argv);
+            return restoreCommand(core.arguments());
+        }
     }
     QApplication app(argc, argv);
     app.setApplicationName("Quvela");
     app.setApplicationVersion(qv::AppVersion());
-    return qv::startProgram(app);
+    qv::setAfterLogin(qv::runDailyBackupAtLogin);
+    const int code = qv::startProgram(app);
+    qv::waitForDailyBackup();
+    return code;
 }

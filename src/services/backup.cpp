@@ -535,7 +535,6 @@ bool dailyFailureToShow(const QString& failure)
 void waitForDailyBackup()
 {
     if (runningDaily) runningDaily->wait();
-    QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace qv

@@ -91,7 +91,8 @@ bool startDailyBackup(const ConnectionSettings& database, const QDateTime& now,
 // After an automatic backup ended (`failure` empty on success): whether to show the failure. A failure
 // is shown once, not at every login, until a backup succeeds again (configuration "AutoBackupFailed").
 bool dailyFailureToShow(const QString& failure);
-// Blocks until a background backup still running has ended (at program exit, in tests).
+// Blocks until a background backup still running has ended (at program exit, in tests); its `done`
+// comes with the calling thread's next events.
 void waitForDailyBackup();
 
 }  // namespace qv
