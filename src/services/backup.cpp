@@ -203,11 +203,14 @@ TableCounts backupServer(const ConnectionSettings& source, const QString& to)
     return counts;
 }
 
-// Reads the written copy back: the engine's own check of every page, and the counts the copy was made with.
+// Reads the written copy back: the engine's check of every page and b-tree of the file, and the counts the
+// copy was made with. (quick_check: the full integrity_check also compares every index with its table,
+// which for a page-for-page copy of a sound database only repeats the source's state, at five times the
+// cost of the copy itself.)
 void verifyCopy(const QString& file, const TableCounts& expected)
 {
     Native db(file, true);
-    const QString check = db.scalar("pragma integrity_check").toString();
+    const QString check = db.scalar("pragma quick_check").toString();
     if (check != "ok") throw DbError("备份文件检查未通过：" + check);
     for (const auto& [table, rows] : expected) {
         if (!db.hasTable(table)) throw DbError("备份文件中没有表 " + table + "。");

@@ -3,6 +3,7 @@
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
+#include "model/schema.h"
 #include "services/backup.h"
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,9 @@ frmrestore::frmrestore(QWidget* parent) : QDialog(parent)
     setObjectName("frmrestore");
     setWindowTitle("数据库恢复");
     auto* layout = new QVBoxLayout(this);
+    auto* hint = new QLabel("用备份文件中的数据替换当前数据库的全部数据。恢复前会先备份当前数据。", this);
+    hint->setObjectName("lblHint");
+    layout->addWidget(hint);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel("备份文件：", this);
     row->addWidget(label);
@@ -47,7 +51,8 @@ frmrestore::frmrestore(QWidget* parent) : QDialog(parent)
     grdCounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdCounts->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCounts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grdCounts->setMinimumHeight(260);
+    grdCounts->verticalHeader()->setDefaultSectionSize(22);
+    grdCounts->setMinimumHeight(22 * (int(schemaTables().size()) + 1) + 8);
     layout->addWidget(grdCounts);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
