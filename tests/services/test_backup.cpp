@@ -45,6 +45,12 @@ int restoreEntries(clsCurrentDb& db)
         .toInt();
 }
 
+void finishDailyBackup()
+{
+    waitForDailyBackup();
+    QCoreApplication::sendPostedEvents();
+}
+
 }  // namespace
 
 class TestBackup : public QObject {
@@ -402,7 +408,7 @@ private slots:
         auto done = [&](const QString& f) { failures << f; };
         const QDateTime monday(QDate(2026, 12, 14), QTime(8, 55, 10));
         QVERIFY(startDailyBackup(t.settings(), monday, done));
-        waitForDailyBackup();
+        finishDailyBackup();
         QCOMPARE(failures, QStringList{QString()});
         const QString made = QDir(folder).filePath("Data-20261214-085510.mdb");
         QCOMPARE(qv::test::sqliteTool(made, "pragma integrity_check"), QString("ok"));
@@ -418,7 +424,7 @@ private slots:
         QVERIFY(!startDailyBackup(t.settings(), monday.addSecs(7200), done));
         // The next day: one more.
         QVERIFY(startDailyBackup(t.settings(), monday.addDays(1), done));
-        waitForDailyBackup();
+        finishDailyBackup();
         QVERIFY(!startDailyBackup(t.settings(), monday.addDays(1).addSecs(60), done));
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  (QStringList{"Data-20261214-085510.mdb", "Data-20261215-085510.mdb"}));
@@ -468,7 +474,7 @@ private slots:
         QVector<bool> shown;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(startDailyBackup(t.settings(), day.addDays(i), done));
-            waitForDailyBackup();
+            finishDailyBackup();
             QCOMPARE(failures.size(), i + 1);
             QVERIFY2(failures.last().startsWith("数据库备份失败，没有生成备份文件："), qPrintable(failures.last()));
             shown << dailyFailureToShow(failures.last());
@@ -477,7 +483,7 @@ private slots:
         // Once a backup works again, the next failure is news again.
         WriteIni("BackupFolder", dir.filePath("fine"));
         QVERIFY(startDailyBackup(t.settings(), day.addDays(3), done));
-        waitForDailyBackup();
+        finishDailyBackup();
         QCOMPARE(failures.last(), QString());
         QVERIFY(!dailyFailureToShow(failures.last()));
         QVERIFY(dailyFailureToShow("数据库备份失败，没有生成备份文件：磁盘已满"));
