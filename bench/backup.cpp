@@ -5,7 +5,7 @@
 // SQLite: backupDatabase against `sqlite3 OFFICE ".backup FILE"`; restoreDatabase (inspection, safety
 // backup, replacing, checks) against `sqlite3 TARGET ".restore FILE"`, and against the two tool commands a
 // careful hand would run (.backup of the current data, then .restore). Server: against pg_dump -Fc and
-// pg_restore --clean --single-transaction. Wall times, median of N runs after one warm-up.
+// pg_restore --clean --single-transaction. Median of N runs after one warm-up.
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
 #include "core/dberror.h"
@@ -106,8 +106,10 @@ int main(int argc, char** argv)
         runs = std::max(1, args[at + 1].toInt());
         args.remove(at, 2);
     }
-    if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_backup [--runs N] OFFICE.db [SERVER]\n");
+    // --server-backup-only: the server's backup rows alone (its restore takes minutes per run).
+    const bool serverBackupOnly = args.removeAll("--server-backup-only") > 0;
+    if (args.isEmpty() || (serverBackupOnly && args.size() < 2)) {
+        std::fprintf(stderr, "usage: bench_backup [--runs N] [--server-backup-only] OFFICE.db [SERVER]\n");
         return 2;
     }
     const QString office = QFileInfo(args[0]).absoluteFilePath();
@@ -118,8 +120,13 @@ int main(int argc, char** argv)
     try {
         ConnectionSettings file;
         file.sqlitePath = office;
+        RestoreOptions options;
+        options.safetyFolder = safety;
+        options.screen = "bench";
+        options.user = "bench";
         std::printf("| step | ours CPU ms | ours wall ms | reference | reference CPU ms | reference wall ms | ratio CPU | ratio wall |\n"
                     "|---|---|---|---|---|---|---|---|\n");
+        if (!serverBackupOnly) {
         const Timing ourBackup = timeIt([&] { backupDatabase(file, out); }, [&] { QFile::remove(out); });
         const Timing toolBackup =
             timeIt([&] { tool("sqlite3", {office, ".backup '" + out + "'"}); }, [&] { QFile::remove(out); });
@@ -134,10 +141,6 @@ int main(int argc, char** argv)
         };
         ConnectionSettings targetSettings;
         targetSettings.sqlitePath = target;
-        RestoreOptions options;
-        options.safetyFolder = safety;
-        options.screen = "bench";
-        options.user = "bench";
         const Timing ourRestore = timeIt(
             [&] {
                 clsCurrentDb db(targetSettings);
@@ -156,6 +159,7 @@ int main(int argc, char** argv)
             });
         row("SQLite restore", ourRestore, "`sqlite3 .restore`", toolRestore);
         row("SQLite restore", ourRestore, "`sqlite3 .backup` of the current data + `.restore`", toolBoth);
+        }
 
         if (args.size() > 1) {
             const ConnectionSettings server = connectionSettingsFor(args[1]);
@@ -169,6 +173,7 @@ int main(int argc, char** argv)
                 timeIt([&] { tool("pg_dump", {"-Fc", "-f", dump, "-d", conninfo}); }, [&] { QFile::remove(dump); });
             row("PostgreSQL backup", ourServerBackup, "`pg_dump -Fc`", dumpTime);
 
+            if (serverBackupOnly) return 0;
             tool("pg_dump", {"-Fc", "-f", dump, "-d", conninfo});
             backupDatabase(server, out);
             clsCurrentDb db(server);
