@@ -1,4 +1,6 @@
 #include "app/exportcommand.h"
+#include "app/backupcommands.h"
+#include "core/afterlogin.h"
 #include "core/appservices.h"
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
@@ -6,6 +8,8 @@
 #include "core/dberror.h"
 #include "services/dataimport.h"
 #include "core/startup/startup.h"
+#include "screens/admin/frmbackup.h"
+#include "services/backup.h"
 #include <QApplication>
 #include <QDir>
 #include <QHash>
@@ -127,6 +131,7 @@ struct CommandLineOption {
     const char* description;          // one line of Chinese
     QStringList modifiers;            // further options this mode accepts (each with its value, if any)
     int (*run)(const QStringList& args);   // null: listed, but not built into this program yet
+    bool widgets = false;             // runs screens offscreen (a QApplication, no display)
 };
 
 const QVector<CommandLineOption>& commandLineOptions()
@@ -139,9 +144,10 @@ const QVector<CommandLineOption>& commandLineOptions()
          "把一个数据库的全部记录复制到另一个数据库（各为 Data.mdb 路径或 postgresql://…），全部成功或不作改动",
          {}, copyDatabaseCommand},
         {"--export", "列表 --format xlsx|csv --output 文件",
-         "把一个查询列表导出为 Excel 工作簿（xlsx）或 CSV 文件", {"--format", "--output"}, nullptr},
-        {"--backup", "文件", "把设置所指的数据库完整备份到一个文件", {}, nullptr},
-        {"--restore", "文件", "用备份文件恢复设置所指的数据库（替换其中的全部数据）", {}, nullptr},
+         "把一个查询列表导出为 Excel 工作簿（xlsx）或 CSV 文件", {"--format", "--output"}, qv::exportListCommand, true},
+        {"--backup", "文件 [数据库]", "把设置所指的（或给出的）数据库完整备份到一个文件", {}, backupCommand},
+        {"--restore", "文件 [数据库]", "用备份文件恢复设置所指的（或给出的）数据库（替换其中的全部数据，先自动做安全备份）",
+         {}, restoreCommand},
         {"--import", "unittypes|units|customers 文件 [--update]",
          "从 xlsx 或 csv 表格导入户型、房源或客户到设置所指的数据库；加 --update 时更新已有的记录",
          {"--update"}, importCommand},
@@ -251,19 +257,22 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", ("此版本尚未包含该功能：" + a).toUtf8().constData());
                 return 2;
             }
+            if (mode.widgets) {
+                // The list is read by its query screen, never shown: no display is needed.
+                if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+                QApplication app(argc, argv);
+                return mode.run(app.arguments());
+            }
             QCoreApplication core(argc, argv);
             return mode.run(core.arguments());
-        }
-        if (QString::fromLocal8Bit(argv[i]) == "--export") {
-            // The list is read by its query screen, never shown: no display is needed.
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            QApplication app(argc, argv);
-            return qv::exportListCommand(app.arguments());
         }
     }
     if (const QString wrong = firstUnknownGuiArgument(args); !wrong.isEmpty()) return unknownOption(wrong);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.quvela.Quvela");   // the menu entry's icon and name for its windows
     app.setWindowIcon(QIcon::fromTheme("quvela"));                // the installed icon (hicolor); none in a build folder
-    return qv::startProgram(app);
+    qv::setAfterLogin(qv::runDailyBackupAtLogin);
+    const int code = qv::startProgram(app);
+    qv::waitForDailyBackup();
+    return code;
 }

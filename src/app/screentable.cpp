@@ -2,6 +2,8 @@
 #include "core/screentable.h"
 #include "screens/admin/dataimportscreen.h"
 #include "screens/admin/frmUser.h"
+#include "screens/admin/frmbackup.h"
+#include "screens/admin/frmrestore.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeilogin.h"
 #include "screens/payment/frmshoukuanlogin.h"
@@ -80,6 +82,8 @@ const QVector<ScreenEntry>& screenTable()
         {"salestatistics", false, make<SalesStatisticsScreen>},
         {"adduser", false, make<frmUser>},
         {"dataimport", true, make<DataImportScreen>},
+        {"databasebak", true, make<frmbackup>},
+        {"databaserecovery", true, make<frmrestore>},
     };
     return table;
 }

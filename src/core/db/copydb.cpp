@@ -84,6 +84,8 @@ qint64 copyTable(clsCurrentDb& from, clsCurrentDb& to, const TableDef& t)
 
 }  // namespace
 
+qint64 copyTableRows(clsCurrentDb& from, clsCurrentDb& to, const TableDef& table) { return copyTable(from, to, table); }
+
 bool ensureServerDatabase(const ConnectionSettings& settings)
 {
     if (settings.engine != ConnectionSettings::Engine::PostgreSQL) return false;

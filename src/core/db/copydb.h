@@ -21,4 +21,8 @@ int programTableCount(clsCurrentDb& db);
 // with the source's. Returns the row count per table, in declaration order.
 QVector<QPair<QString, qint64>> copyDatabase(clsCurrentDb& from, clsCurrentDb& to);
 
+// Appends every row of one table of `from` to the same table of `to`, in order, inside the caller's
+// transaction on `to` (auto-numbers continue after the highest copied). Returns the rows copied.
+qint64 copyTableRows(clsCurrentDb& from, clsCurrentDb& to, const TableDef& table);
+
 }  // namespace qv

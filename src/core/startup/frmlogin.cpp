@@ -1,4 +1,5 @@
 #include "core/startup/frmlogin.h"
+#include "core/afterlogin.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
@@ -195,6 +196,7 @@ void frmLogin::closeEvent(QCloseEvent* e)
         main->setAttribute(Qt::WA_DeleteOnClose);
         main->showMaximized();
         main->activateWindow();
+        runAfterLogin();
     }
     QWidget::closeEvent(e);
 }

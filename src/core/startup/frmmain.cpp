@@ -134,7 +134,7 @@ QWidget* frmmain::openScreen(const QString& item)
     const ScreenEntry* entry = nullptr;
     for (const ScreenEntry& e : screenTable())
         if (e.menuItem == item) entry = &e;
-    // Items whose screen is not there (backup, restore) do nothing.
+    // Items without a screen do nothing.
     if (!entry || !entry->create) return nullptr;
     if (!mayOpen(item, currentUserClass())) return nullptr;
 
