@@ -1,6 +1,7 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
 #include "screens/admin/frmUser.h"
+#include "screens/admin/frmAuditLog.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeilogin.h"
 #include "screens/payment/frmshoukuanlogin.h"
@@ -42,6 +43,7 @@ const QVector<ScreenEntry>& screenTable()
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
         {"adduser", false, make<frmUser>},
+        {"auditlog", false, make<frmAuditLog>},
     };
     return table;
 }

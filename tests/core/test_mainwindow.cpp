@@ -167,7 +167,7 @@ void TestMainWindow::menuBarHoldsEveryItem()
           {"gatheringmanage", "收款管理", ""}, {"fenge5", "", ""}, {"salemanfind", "销售人员查询", ""},
           {"buildingsale", "售楼合同查询", ""}, {"gatheringfind", "收款情况查询", ""}}},
         {"systemmaintenance", "系统维护(&P)", {{"databasebak", "数据库备份", ""}, {"databaserecovery", "数据库恢复", ""}}},
-        {"sysmanage", "系统管理", {{"adduser", "用户设置", ""}, {"exitsys", "退出系统", ""}}},
+        {"sysmanage", "系统管理", {{"adduser", "用户设置", ""}, {"auditlog", "操作日志", ""}, {"exitsys", "退出系统", ""}}},
     };
     frmmain main;
     QCOMPARE(main.windowTitle(), QString("Quvela"));

@@ -1,6 +1,7 @@
 #include "core/startup/frmlogin.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
+#include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/password.h"
@@ -158,6 +159,7 @@ void frmLogin::IsBOK_Click()
             }
         }
         rs->Close();
+        recordLogin(CurrentDb(), txtUser->text(), accepted);
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
         return;
