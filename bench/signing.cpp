@@ -90,6 +90,15 @@ int main(int argc, char** argv)
     setPromptService(&prompt);
 
     auto& db = CurrentDb();
+    // The generated office has every unit sold: the copy gets new units for the signings.
+    {
+        const QString type = db.OpenRecordset("select Hst_ID from 户型 order by Hst_ID", 1, 1)->text(0);
+        Transaction t(db);
+        for (int i = 0; i <= runs; ++i)
+            db.ExeSql("insert into 楼盘 (hos_id, hos_hstid, hos_price) values (?, ?, ?)",
+                      QVariantList{QString("B%1").arg(i, 7, 10, QChar('0')), type, 4430});
+        t.commit();
+    }
     QStringList units;
     {
         auto rs = db.OpenRecordset("select hos_id from 楼盘 where hos_id not in (select Pct_houseID from 合同) order by hos_id",
@@ -100,6 +109,7 @@ int main(int argc, char** argv)
     const QString seller = db.OpenRecordset("select Sal_ID from 售楼人员 order by Sal_ID", 1, 1)->text(0);
     if (units.size() < runs + 1) {
         std::fprintf(stderr, "only %d unsold units\n", int(units.size()));
+        ReleaseCurrentDb();
         return 1;
     }
 
@@ -121,7 +131,7 @@ int main(int argc, char** argv)
         const double w1 = nowMs(CLOCK_MONOTONIC), c1 = nowMs(CLOCK_PROCESS_CPUTIME_ID);
         if (prompt.messages != QStringList{"签订成功！"}) {
             std::fprintf(stderr, "signing %s: %s\n", qPrintable(units[i]), qPrintable(prompt.messages.join(" / ")));
-            return 1;
+            std::_Exit(1);
         }
         if (i == 0) continue;
         wall.push_back(w1 - w0);

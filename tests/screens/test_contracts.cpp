@@ -717,6 +717,8 @@ void TestContracts::amend_ontoAnotherContractsUnitRefused()
     }
     ScriptedPrompt p;
     frmhetonglogin f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
     pick(f, "2");   // unit 01010201
     f.combolounum->setEditText(unit);
     f.combosaleid->setEditText("S003");

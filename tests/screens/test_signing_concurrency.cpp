@@ -321,12 +321,15 @@ private slots:
         const QString voided1 = column(db, "select Pct_houseID from 合同 where Pct_ID = 1").value(0);
         const QString voided2 = column(db, "select Pct_houseID from 合同 where Pct_ID = 2").value(0);
         constexpr int kAmenders = kWorkstations - 2;
+        // Buyers the screen finds when it shows the contract.
+        const QStringList buyers = column(db, "select Hon_ID from 客户资料").mid(0, 2);
+        QCOMPARE(buyers.size(), 2);
         {
             Transaction tx(db);
             for (int w = 0; w < kAmenders; ++w) {
                 db.ExeSql("insert into 合同 (Pct_ID, Pct_houseID, pct_buyerid, Pct_salesID, Pct_price, Pct_cashdiscount,"
                           " Pct_paymode, Pct_presigndate, Pct_pactdate) values (?, ?, ?, 'S001', 1000, 0, '贷款', ?, ?)",
-                          QVariantList{101 + w, free[3 + w], kBuyers[w % 2], QDate(2026, 3, 1), QDate(2026, 3, 1)});
+                          QVariantList{101 + w, free[3 + w], buyers[w % 2], QDate(2026, 3, 1), QDate(2026, 3, 1)});
                 for (int r = 1; r <= kPlanRows; ++r)
                     db.ExeSql("insert into 预计付款 (Add_pactid, Add_date, Add_money, Add_paid) values (?, ?, ?, '否')",
                               QVariantList{101 + w, QDate(2026, 3 + r, 1), r * 100});

@@ -336,12 +336,15 @@ QStringList Recordset::describeChanges(const QVector<QVariant>& before, const QV
         const QString oldText = wasNull ? QString() : cellText(was, types_[i]);
         const QString newText = nowNull ? QString() : cellText(now, types_[i]);
         if (wasNull == nowNull && oldText == newText) continue;
-        if (isPasswordColumn(baseTable_, names_[i])) {
+        // The schema's spelling: the server hands column names back in lower case.
+        const ColumnDef* column = findColumn(names_[i]);
+        const QString field = column ? column->name : names_[i];
+        if (isPasswordColumn(baseTable_, field)) {
             // A password never goes into the trail, not even as a hash; a removed row's is not news.
-            if (!nowNull) lines << names_[i] + ": " + kPasswordChanged;
+            if (!nowNull) lines << field + ": " + kPasswordChanged;
             continue;
         }
-        lines << auditChange(names_[i], wasNull ? QVariant() : QVariant(oldText), nowNull ? QVariant() : QVariant(newText));
+        lines << auditChange(field, wasNull ? QVariant() : QVariant(oldText), nowNull ? QVariant() : QVariant(newText));
     }
     return lines;
 }

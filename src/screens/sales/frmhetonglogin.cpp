@@ -70,15 +70,19 @@ qint32 contractNumberOf(const QString& text)
     return *id;
 }
 
-// The sold check of signing and amending, run inside their write transaction: whether a contract
-// other than `own` (the one being amended; none when signing) names the unit.
-bool unitSold(clsCurrentDb& db, const QString& unit, std::optional<qint32> own)
+// The contracts that name a unit (all columns), for the sold check.
+RecordsetPtr contractsOfUnit(clsCurrentDb& db, const QString& unit)
 {
-    auto rs = db.OpenRecordset("select 合同.Pct_ID, 合同.Pct_houseID from 合同 where 合同.Pct_houseID = ?", 1, 3,
-                               unit.trimmed());
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        if (rs->value(1).toString() != unit.trimmed()) continue;
-        if (own && rs->value(0).toLongLong() == *own) continue;
+    return db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", 1, 3, unit.trimmed());
+}
+
+// The sold check of signing and amending, run inside their write transaction on the contracts that
+// name the unit: whether one other than `own` (the one being amended; none when signing) does.
+bool unitSold(Recordset& rs, const QString& unit, std::optional<qint32> own)
+{
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        if (rs.value(1).toString() != unit.trimmed()) continue;
+        if (own && rs.value(0).toLongLong() == *own) continue;
         return true;
     }
     return false;
@@ -479,9 +483,9 @@ void frmhetonglogin::signContract()
         // transaction's write lock makes the check and the insert one step for all workstations.
         Transaction t(db);
         const QString unit = combolounum->currentText();
-        if (unitSold(db, unit, std::nullopt)) outcome = Outcome::Sold;
+        auto rs = contractsOfUnit(db, unit);
+        if (unitSold(*rs, unit, std::nullopt)) outcome = Outcome::Sold;
         if (outcome == Outcome::Signed) {
-            auto rs = db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", 1, 3, unit.trimmed());
             rs->setAudited(false);   // one record for the contract and its plan, below
             auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID",
                                           1, 3, unit);
@@ -602,7 +606,7 @@ void frmhetonglogin::cmdmodifyClick()
         // the transaction (and its write lock) with the change, as when signing.
         Transaction t(db);
         const std::optional<qint32> own = n.isValid() ? toInteger(n.toDouble()) : std::nullopt;
-        if (unitSold(db, combolounum->currentText(), own)) {
+        if (unitSold(*contractsOfUnit(db, combolounum->currentText()), combolounum->currentText(), own)) {
             sold = true;
             throw DbError("此房已售出！");
         }
