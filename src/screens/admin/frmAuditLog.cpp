@@ -81,9 +81,6 @@ frmAuditLog::frmAuditLog(QWidget* parent) : QDialog(parent)
     connect(cmdexit, &QPushButton::clicked, this, &QWidget::close);
     fillCombos();
     find();
-    // The changes column is the long one.
-    MSHFlexGrid1->setColWidthTwips(0, 2000);
-    MSHFlexGrid1->setColWidthTwips(7, 6000);
 }
 
 frmAuditLog::~frmAuditLog() = default;
@@ -133,6 +130,9 @@ void frmAuditLog::find()
         query_->setgridhead();
         query_->displaygrid(*rs);
         rs->Close();
+        // Narrow columns for the short texts, so that most of the changed fields show without scrolling.
+        const int widths[] = {2000, 1000, 1100, 1400, 1000, 1100, 1000, 6000};
+        for (int c = 0; c < 8; ++c) MSHFlexGrid1->setColWidthTwips(c, widths[c]);
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
