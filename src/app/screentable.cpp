@@ -4,6 +4,7 @@
 #include "screens/admin/frmUser.h"
 #include "screens/admin/frmbackup.h"
 #include "screens/admin/frmrestore.h"
+#include "screens/admin/frmAuditLog.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeilogin.h"
 #include "screens/payment/frmshoukuanlogin.h"
@@ -84,6 +85,7 @@ const QVector<ScreenEntry>& screenTable()
         {"dataimport", true, make<DataImportScreen>},
         {"databasebak", true, make<frmbackup>},
         {"databaserecovery", true, make<frmrestore>},
+        {"auditlog", false, make<frmAuditLog>},
     };
     return table;
 }

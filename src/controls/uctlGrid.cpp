@@ -1,4 +1,5 @@
 #include "controls/uctlGrid.h"
+#include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -117,7 +118,7 @@ uctlGrid::uctlGrid(QWidget* parent) : QWidget(parent)
     UsrText2->setGeometry(tw(1080), tw(600), tw(3135), tw(300));
 
     auto datePicker = [this](const char* name, int top) {
-        auto* d = new QDateEdit(prompt().today(), this);
+        auto* d = new DateBox(prompt().today(), this);
         d->setObjectName(QString::fromLatin1(name));
         d->setDisplayFormat("yyyy/M/d");
         d->setCalendarPopup(true);

@@ -48,6 +48,8 @@ const QVector<MenuRule>& menuRules()
 {
     static const QVector<MenuRule> rules = {
         {"adduser", SuperAdministrator},
+        // Who changed what: for those who answer for the office's data.
+        {"auditlog", SuperAdministrator},
         // Restoring a database replaces all its data.
         {"databaserecovery", Administrator},
         // Importing writes many rows at once.

@@ -99,6 +99,7 @@ void RegistrationScreen::openScreen()
     connect(cfg_.grid, &FlexGrid::Click, this, &RegistrationScreen::gridClick);
     try {
         ScreenRecordset = CurrentDb().OpenRecordset(cfg_.sql, adOpenKeyset, adLockOptimistic);
+        ScreenRecordset->setAuditScreen(windowTitle());
         openOtherRecordsets();
         setgrid();
         setgridhead();
@@ -275,7 +276,7 @@ QVariant RegistrationScreen::storedValue(const FieldBinding& b)
     case ValueType::Currency: {
         const auto c = Currency::parse(text);
         if (!c) throw DbError(parseNumber(text) ? kOverflow : kTypeMismatch);
-        return QVariant(c->toDouble());
+        return QVariant::fromValue(*c);
     }
     case ValueType::Date: {
         const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));

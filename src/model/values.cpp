@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -274,6 +275,47 @@ QString dateCellText(const QVariant& v)
 }
 
 } // namespace
+
+namespace {
+// A variant holding an amount converts like a number and a text wherever code asks it for one.
+const bool currencyConversions = [] {
+    QMetaType::registerConverter<Currency, double>(&Currency::toDouble);
+    QMetaType::registerConverter<Currency, QString>(&Currency::toString);
+    return true;
+}();
+}  // namespace
+
+std::optional<Currency> currencyOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    if (isIntegerVariant(v)) {
+        bool ok = false;
+        const qlonglong whole = v.toLongLong(&ok);
+        qint64 units = 0;
+        if (!ok || __builtin_mul_overflow(whole, kUnitsPerWhole, &units)) return std::nullopt;
+        return Currency::fromUnits(units);
+    }
+    if (isFloatVariant(v)) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return std::nullopt;
+        char buf[40];
+        const int n = std::snprintf(buf, sizeof buf, "%.15g", d);
+        return Currency::parse(QString::fromLatin1(buf, n));
+    }
+    if (isTextVariant(v)) return Currency::parse(v.toString());
+    return std::nullopt;
+}
+
+int significantDigits(Currency c)
+{
+    quint64 m = c.units < 0 ? quint64(0) - quint64(c.units) : quint64(c.units);
+    if (m == 0) return 0;
+    while (m % 10 == 0) m /= 10;
+    int n = 0;
+    for (; m != 0; m /= 10) ++n;
+    return n;   // trailing zeros are places, not digits: 1200 has 2, 1200.5 has 5
+}
 
 Currency Currency::fromUnits(qint64 u)
 {

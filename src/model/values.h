@@ -43,6 +43,14 @@ struct Currency {
     auto operator<=>(const Currency&) const = default;
 };
 
+// An amount held in a variant as the engines and the rows give it: a Currency, a whole number, a
+// text, or a double that came from a column keeping 15 significant digits (read back through its
+// 15-digit text, so the decimal that was stored comes back exactly). nullopt for null, anything else,
+// or a value outside the amount range.
+std::optional<Currency> currencyOf(const QVariant& v);
+// Significant decimal digits of an amount: 0 for zero, 8 for 1234.5678, 15 for 922337203685477.
+int significantDigits(Currency c);
+
 // Number texts follow the classic BASIC default conversion (C's "%.7G" / "%.15G" with the point always '.'):
 // plain decimal while the decimal exponent is between -5 and the precision (exclusive), otherwise E form
 // with a signed two-digit-minimum exponent ("1E-05", "1E+07" for a single, "1E+15" for a double).

@@ -123,9 +123,9 @@ private slots:
         QTest::addColumn<QString>("level");
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("super administrator") << "1" << QStringList{};
-        QTest::newRow("administrator") << "2" << QStringList{"adduser"};
-        QTest::newRow("ordinary user") << "3" << QStringList{"adduser", "databaserecovery", "dataimport"};
-        QTest::newRow("no class") << "" << QStringList{"adduser", "databaserecovery", "dataimport"};
+        QTest::newRow("administrator") << "2" << QStringList{"adduser", "auditlog"};
+        QTest::newRow("ordinary user") << "3" << QStringList{"adduser", "auditlog", "databaserecovery", "dataimport"};
+        QTest::newRow("no class") << "" << QStringList{"adduser", "auditlog", "databaserecovery", "dataimport"};
     }
     // The main window built for the logged-in class: its items, and the screens it opens.
     void menuItems()

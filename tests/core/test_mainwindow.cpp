@@ -171,7 +171,7 @@ void TestMainWindow::menuBarHoldsEveryItem()
           {"salestatistics", "销售统计", ""}}},
         {"systemmaintenance", "系统维护(&P)",
          {{"databasebak", "数据库备份", ""}, {"databaserecovery", "数据库恢复", ""}, {"dataimport", "数据导入", ""}}},
-        {"sysmanage", "系统管理", {{"adduser", "用户设置", ""}, {"exitsys", "退出系统", ""}}},
+        {"sysmanage", "系统管理", {{"adduser", "用户设置", ""}, {"auditlog", "操作日志", ""}, {"exitsys", "退出系统", ""}}},
     };
     frmmain main;
     QCOMPARE(main.windowTitle(), QString("Quvela"));

@@ -121,6 +121,8 @@ private slots:
     void cellEditor_enterWalksAndAddsRows();
     void display_showsContractLabelsAndPlan();
     void amend_rewritesContractAndPlanInPlace();
+    void amend_ontoAnotherContractsUnitRefused_data();
+    void amend_ontoAnotherContractsUnitRefused();
     void amend_checks_data();
     void amend_checks();
     void amend_failureStoresNothing_data();
@@ -645,7 +647,7 @@ void TestContracts::amend_rewritesContractAndPlanInPlace()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     pick(f, "2");
-    f.combolounum->setEditText("01010101");   // held by contract 1: accepted on amendment
+    f.combolounum->setEditText(kUnsold);      // moved onto an unsold unit
     f.combosaleid->setEditText("S003");
     f.txtzhekou->setText("");
     f.txtcheweip->setText("");                // keeps the stored 80000
@@ -667,7 +669,7 @@ void TestContracts::amend_rewritesContractAndPlanInPlace()
 
     auto c = contract(2);
     QCOMPARE(c->RecordCount(), 1);
-    QCOMPARE(c->text(1), QString("01010101"));
+    QCOMPARE(c->text(1), kUnsold);
     QCOMPARE(c->text(3), QString("S003"));
     QCOMPARE(c->text(4), QString("4580"));    // the unit price copied at signing stays
     QVERIFY(c->isNull(5));
@@ -677,7 +679,7 @@ void TestContracts::amend_rewritesContractAndPlanInPlace()
     QVERIFY(c->isNull(10));
     QVERIFY(c->isNull(12));
     QCOMPARE(c->value(14).toDate(), QDate(2026, 9, 9));
-    QCOMPARE(count("select * from 合同 where Pct_houseID = '01010101'"), 2);
+    QCOMPARE(count("select * from 合同 where Pct_houseID = ?", {kUnsold}), 1);
 
     auto pl = plan(2);
     QCOMPARE(pl->RecordCount(), 3);
@@ -689,6 +691,50 @@ void TestContracts::amend_rewritesContractAndPlanInPlace()
     }
     QCOMPARE(f.gridhetong->Row(), 3);
     QCOMPARE(f.gridhetong->Col(), 2);
+}
+
+void TestContracts::amend_ontoAnotherContractsUnitRefused_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("voidFirst");   // a contract voided before the amendment
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("unit of contract 1") << "01010101" << "" << true;
+    QTest::newRow("unit of contract 1, with blanks") << " 01010101 " << "" << true;
+    QTest::newRow("its own unit") << "01010201" << "" << false;
+    QTest::newRow("an unsold unit") << kUnsold << "" << false;
+    QTest::newRow("unit freed by voiding contract 1") << "01010101" << "1" << false;
+}
+
+void TestContracts::amend_ontoAnotherContractsUnitRefused()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, voidFirst);
+    QFETCH(bool, refused);
+    TestDb db(true);
+    if (!voidFirst.isEmpty()) {
+        CurrentDb().ExeSql("delete from 预计付款 where Add_pactid = ?", voidFirst.toLongLong());
+        CurrentDb().ExeSql("delete from 合同 where Pct_ID = ?", voidFirst.toLongLong());
+    }
+    ScriptedPrompt p;
+    frmhetonglogin f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    pick(f, "2");   // unit 01010201
+    f.combolounum->setEditText(unit);
+    f.combosaleid->setEditText("S003");
+    clickCell(f.gridhetong, 1, 1);
+    type(f.txtinput, "1", false);
+    if (refused) p.expectMessage("此房已售出！", vbExclamation, kErr);
+    else p.expectMessage("修改成功！", vbExclamation, QString());
+    QTest::mouseClick(f.cmdmodify, Qt::LeftButton);
+    QV_VERIFY_PROMPTS(p);
+    if (refused) QVERIFY(focused(f.combolounum));
+    // Refused: neither the contract nor its plan changed. Accepted: both did.
+    auto c = contract(2);
+    QCOMPARE(c->text(1), refused ? QString("01010201") : unit);
+    QCOMPARE(c->text(3), refused ? QString("S002") : QString("S003"));
+    QCOMPARE(plan(2)->text(2), refused ? QString("120000") : QString("1"));
+    QCOMPARE(count("select * from 合同 where Pct_houseID = ?", {unit.trimmed()}), 1);   // one contract per unit
 }
 
 void TestContracts::amend_checks_data()

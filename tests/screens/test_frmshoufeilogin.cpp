@@ -241,13 +241,32 @@ void TestFrmshoufeilogin::numberTakenByAnotherWorkstation()
     auto other = db.otherWorkstation();
     other->ExeSql("insert into 收费 values (?,?,?,?,?,?,?,?,?,?,?)", 1, QString("02010601"), QDate(2026, 1, 1),
                   0.0, 0.0, 0.0, 0.0, 0.0, 0.0, QVariant(), QVariant());
+    other->ExeSql("insert into 收费 values (?,?,?,?,?,?,?,?,?,?,?)", 7, QString("02010601"), QDate(2026, 1, 1),
+                  0.0, 0.0, 0.0, 0.0, 0.0, 0.0, QVariant(), QVariant());
     fill(f, "01010101", {"300"});
-    p.expectMessage("收费单号000001已经保存过，不能重复保存！", vbExclamation, QString("出错啦！"));
+    // The number is taken: nothing is stored, the receipt keeps what was typed and takes the next
+    // free number (past the highest stored, not the count); the next 保存 stores it.
+    p.expectMessage("收费单号000001已被其他收费单使用，本收费单没有保存。已改用新的收费单号000008，请核对后再按“保存”。",
+                    vbExclamation, QString("出错啦！"));
     f.cmdsave->click();
     QV_VERIFY_PROMPTS(p);
+    QCOMPARE(f.Label4->text(), QString("000008"));
+    QCOMPARE(f.txtmoney[1]->text(), QString("300"));
     auto rs = CurrentDb().OpenRecordset("select * from 收费", 1, 3);
-    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(rs->RecordCount(), 2);
     QCOMPARE(rs->value(1).toString(), QString("02010601"));
+
+    p.expectMessage("保存成功！", vbExclamation, QString(""));
+    f.cmdsave->click();
+    QV_VERIFY_PROMPTS(p);
+    rs = CurrentDb().OpenRecordset("select * from 收费 where fee_ID = 8", 1, 3);
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(rs->value(1).toString(), QString("01010101"));
+    QCOMPARE(rs->text(3), QString("300"));
+    // Saved now by this screen: a further 保存 is the same receipt again, refused as before.
+    p.expectMessage("收费单号000008已经保存过，不能重复保存！", vbExclamation, QString("出错啦！"));
+    f.cmdsave->click();
+    QV_VERIFY_PROMPTS(p);
 }
 
 void TestFrmshoufeilogin::totalChangesOnlyOnSave()

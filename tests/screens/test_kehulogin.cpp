@@ -4,6 +4,7 @@
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QDateEdit>
+#include <QLineEdit>
 
 using namespace qv;
 using namespace qv::test;
@@ -162,6 +163,38 @@ private slots:
         QVERIFY(s.txtID->isEnabled());
         QCOMPARE(s.Combo1->currentText(), QString("女"));   // the list and the date keep their values
         QCOMPARE(s.DTPicker1->date(), QDate(1971, 5, 6));
+    }
+
+    // The birthday typed as a whole, year included, is what is stored; 2023/2/30 is refused with a
+    // message and neither shown nor stored as another date.
+    void typedBirthdayIsStoredAsTyped()
+    {
+        TestDb db(true);
+        ScriptedPrompt p;
+        Frmkehulogin s;
+        showScreen(&s);
+        clickGrid(s.gridkehu, 1);
+        auto typeDate = [&s](const QString& text) {
+            s.DTPicker1->setFocus();
+            QTRY_VERIFY(s.DTPicker1->hasFocus());
+            s.DTPicker1->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(s.DTPicker1, text);
+        };
+        const QDate before = s.DTPicker1->date();
+        typeDate("2023/2/30");
+        p.expectMessage("“2023/2/30”不是有效的日期，请按“年/月/日”输入，例如 2026/3/1。该日期框仍为原来的日期。",
+                        vbExclamation, kErr);
+        QTest::keyClick(s.DTPicker1, Qt::Key_Return);
+        QCOMPARE(s.DTPicker1->date(), before);
+
+        // Typed, then 修改 pressed at once: the click takes the focus from the box, which takes the date.
+
+        typeDate("2023/2/28");
+        p.expectMessage("修改成功！", vbExclamation, QString("OK"));
+        press(&s, "cmdmodify");
+        QV_VERIFY_PROMPTS(p);
+        QCOMPARE(storedRows("客户资料")[0].split('|')[6], QString("2023/2/28"));
+        QCOMPARE(s.gridkehu->TextMatrix(1, 6), QString("2023/2/28"));
     }
 };
 

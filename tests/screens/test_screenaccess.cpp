@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/startup/frmmain.h"
 #include "screens/admin/frmUser.h"
+#include "screens/admin/frmAuditLog.h"
 #include "screens/customer/Frmkehufind.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeifind.h"
@@ -102,6 +103,7 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"buildingfind", false, make<Frmbuildingfind>},
         {"buildingsalebargain", true, make<frmhetonglogin>},
         {"adduser", false, make<frmUser>},
+        {"auditlog", false, make<frmAuditLog>},
     };
     return table;
 }
@@ -117,9 +119,9 @@ private slots:
         QTest::addColumn<QString>("level");
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("super administrator") << "1" << QStringList{};
-        QTest::newRow("administrator") << "2" << QStringList{"adduser"};
-        QTest::newRow("ordinary user") << "3" << QStringList{"adduser", "databaserecovery", "dataimport"};
-        QTest::newRow("unknown class") << "9" << QStringList{"adduser", "databaserecovery", "dataimport"};
+        QTest::newRow("administrator") << "2" << QStringList{"adduser", "auditlog"};
+        QTest::newRow("ordinary user") << "3" << QStringList{"adduser", "auditlog", "databaserecovery", "dataimport"};
+        QTest::newRow("unknown class") << "9" << QStringList{"adduser", "auditlog", "databaserecovery", "dataimport"};
     }
     void mainWindowItems()
     {
@@ -136,7 +138,7 @@ private slots:
             ++items;
             if (!a->isEnabled()) off << a->objectName();
         }
-        QCOMPARE(items, 21);     // every item of the six menus
+        QCOMPARE(items, 22);     // every item of the six menus
         off.sort();
         QCOMPARE(off, disabled);
         // The item stays disabled even when something enables it again.
@@ -151,6 +153,13 @@ private slots:
             QCOMPARE(users->objectName(), QString("frmUser"));
             QCOMPARE(main.openScreen("adduser"), users.data());
             users->close();
+        }
+        // 操作日志 likewise: who changed what is for the super administrator only.
+        QPointer<QWidget> trail = main.openScreen("auditlog");
+        QCOMPARE(!trail.isNull(), !disabled.contains("auditlog"));
+        if (trail) {
+            QCOMPARE(trail->objectName(), QString("frmAuditLog"));
+            trail->close();
         }
         QV_VERIFY_PROMPTS(p);
     }

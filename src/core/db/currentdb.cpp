@@ -88,6 +88,7 @@ clsCurrentDb::~clsCurrentDb()
 void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     q.setForwardOnly(true);
+    if (dialect_->numericAsText()) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     // The server prepares only queries and data changes; transaction control, settings and table
     // definitions (never holding user input) go to the engine as they are.
     static const QRegularExpression prepared(R"(^\s*\(?\s*(select|insert|update|delete|with|values)\b)",
@@ -159,6 +160,7 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
 {
     db_.ExeSql(db_.dialect().beginWrite());
     open_ = true;
+    ++db_.openWrites_;
     const QString lock = db_.dialect().writeLock();
     if (lock.isEmpty()) return;
     QSqlQuery q(db_.connection());
@@ -166,6 +168,7 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
         const QString text = errorText(q.lastError());
         // No destructor runs for a constructor that throws: end the transaction here.
         q.exec("ROLLBACK");
+        --db_.openWrites_;
         throw DbError(db_.dialect().describeError(text));
     }
 }
@@ -173,6 +176,7 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
 Transaction::~Transaction()
 {
     if (!open_) return;
+    --db_.openWrites_;
     QSqlQuery q(db_.connection());
     q.exec("ROLLBACK");
 }
@@ -181,6 +185,7 @@ void Transaction::commit()
 {
     db_.ExeSql("COMMIT");
     open_ = false;
+    --db_.openWrites_;
 }
 
 namespace {

@@ -58,6 +58,10 @@ public:
     // Prepares and runs a statement with bound values; throws DbError on failure.
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
 
+    // Whether a Transaction is open on this session: a single-row save then joins it instead of
+    // starting its own, so the row and its audit-trail record land with the caller's work.
+    bool inWriteTransaction() const { return openWrites_ > 0; }
+
     // Creates the nine original tables, then applies every migration.
     void createSchema();
     // The nine original tables only, inside the caller's transaction.
@@ -68,6 +72,8 @@ private:
     std::unique_ptr<Dialect> dialect_;
     QString connectionName_;
     QSqlDatabase db_;
+    int openWrites_ = 0;
+    friend class Transaction;
 };
 
 // One write transaction: all of it lands or none. Rolls back unless committed.

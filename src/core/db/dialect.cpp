@@ -1,9 +1,19 @@
 #include "core/db/dialect.h"
+#include "core/dberror.h"
 #include <QDateTime>
 
 namespace qv {
 
 const QString kKeyClash = "编号重复：该编号已被使用（可能刚被其他工作站占用），本次没有保存。";
+
+QString amountTooPreciseMessage(Currency amount)
+{
+    return QString("金额 %1 有 %2 位有效数字，超出本数据库（SQLite）能准确保存的 %3 位，本次没有保存。"
+                   "请减少小数位数或金额位数后再保存（使用 PostgreSQL 数据库服务器可保存完整的金额）。")
+        .arg(amount.toString())
+        .arg(significantDigits(amount))
+        .arg(kSqliteAmountDigits);
+}
 
 QString Dialect::quoteIdentifier(const QString& name) const
 {
@@ -29,6 +39,8 @@ QVariant Dialect::bindValue(const QVariant& value) const
     if (value.typeId() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
     if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date().toString(Qt::ISODate);
     if (value.typeId() == QMetaType::Float) return double(value.toFloat());
+    // An exact decimal text: the server's numeric type takes every amount as it is.
+    if (value.metaType() == QMetaType::fromType<Currency>()) return value.value<Currency>().toString();
     return value;
 }
 
@@ -43,9 +55,12 @@ QVariant Dialect::readValue(const QVariant& raw, ValueType type) const
         QDate d = QDate::fromString(s.left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : raw;
     }
-    case ValueType::Single:
-    case ValueType::Double:
     case ValueType::Currency: {
+        const auto c = currencyOf(raw);
+        return c ? QVariant::fromValue(*c) : raw;
+    }
+    case ValueType::Single:
+    case ValueType::Double: {
         bool ok = false;
         double v = raw.toDouble(&ok);
         return ok ? QVariant(v) : raw;
@@ -109,6 +124,17 @@ public:
         case ValueType::AutoNumber: return "INTEGER PRIMARY KEY AUTOINCREMENT";
         }
         return "TEXT";
+    }
+    // A numeric column keeps a whole amount as a 64-bit integer, exactly, and any other as a binary
+    // double: 15 significant digits come back as they were stored, more do not. Such an amount is
+    // refused rather than rounded in silence.
+    QVariant bindValue(const QVariant& value) const override
+    {
+        if (value.metaType() != QMetaType::fromType<Currency>()) return Dialect::bindValue(value);
+        const Currency c = value.value<Currency>();
+        if (c.units % 10000 == 0) return qlonglong(c.units / 10000);
+        if (significantDigits(c) > kSqliteAmountDigits) throw DbError(amountTooPreciseMessage(c));
+        return c.toString().toDouble();
     }
     QString describeError(const QString& engineText) const override
     {

@@ -30,7 +30,7 @@ public:
     // A value as the engine should receive it as a bound parameter.
     virtual QVariant bindValue(const QVariant& value) const;
     // A value read from the engine, in the program's form for the column's type
-    // (dates as QDate, single/double as double, currency as double, integers as qlonglong).
+    // (dates as QDate, single/double as double, currency as Currency, integers as qlonglong).
     virtual QVariant readValue(const QVariant& raw, ValueType type) const;
     // A condition that holds when the stored date or number can be read as one: a typed column always
     // can (a null cannot); a column of an engine that stores any text in it needs a test.
@@ -43,6 +43,10 @@ public:
     virtual QString changeCounterQuery() const { return {}; }
     // Turns an engine's error text into the description shown to the user.
     virtual QString describeError(const QString& engineText) const { return engineText; }
+
+    // Whether exact numeric columns must be read as their decimal text (the driver would otherwise
+    // hand them over as doubles, losing digits of large amounts).
+    virtual bool numericAsText() const { return false; }
 
     // Statements run once on every new connection.
     virtual QStringList sessionSetup() const { return {}; }
@@ -66,6 +70,11 @@ public:
         return {};
     }
 };
+
+// Significant digits the file engine keeps of an amount that is not whole.
+constexpr int kSqliteAmountDigits = 15;
+// The refusal of an amount the engine cannot keep exactly.
+QString amountTooPreciseMessage(Currency amount);
 
 // The start of the description of a key that another row already holds (on every engine).
 extern const QString kKeyClash;

@@ -16,6 +16,7 @@ const QString kSeqColumn = "row_seq";
 
 // The driver reports the engine's type oid for each field.
 constexpr int kFloat4Oid = 700;
+constexpr int kNumericOid = 1700;
 
 class PostgresDialect : public Dialect {
 public:
@@ -33,6 +34,7 @@ public:
         // instead of a frozen window (SQLite's busy timeout is the same 10 s).
         return {"set lock_timeout = '10s'", "set client_min_messages = warning"};
     }
+    bool numericAsText() const override { return true; }
     QString rowIdentity() const override { return "ctid"; }
     QString appendOrder() const override { return QString(); }   // the view lists rows in append order
     QString storageTable(const QString& table) const override
@@ -94,6 +96,8 @@ public:
     QVariant readComputed(const QVariant& raw, int engineType) const override
     {
         if (engineType == kFloat4Oid && !raw.isNull()) return double(float(raw.toDouble()));
+        // A computed numeric (a sum of amounts) stays a number, as before amounts were read as text.
+        if (engineType == kNumericOid && !raw.isNull()) return raw.toDouble();
         return raw;
     }
     QString describeError(const QString& rawText) const override

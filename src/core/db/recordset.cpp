@@ -1,4 +1,5 @@
 #include "core/db/recordset.h"
+#include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/db/sqlitenative.h"
 #include "core/dberror.h"
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <optional>
 
 namespace qv {
 
@@ -254,6 +256,10 @@ void Recordset::Update()
     requireOpen();
     if (edit_ == Edit::None) return;
     const Dialect& d = db_->dialect();
+    // The row and its audit record land together: a save on its own gets its own transaction.
+    std::optional<Transaction> own;
+    if (audited_ && !db_->inWriteTransaction()) own.emplace(*db_);
+    const bool adding = edit_ == Edit::Add;
     QSqlQuery q(db_->connection());
     QVariantList binds;
     if (edit_ == Edit::Add) {
@@ -287,6 +293,11 @@ void Recordset::Update()
     QVector<QVariant> stored = buffer_;
     storeReturned(q, stored);
     q.finish();
+    lastChanges_ = describeChanges(adding ? QVector<QVariant>(names_.size()) : rows_[pos_].toVector(), stored);
+    if (audited_) {
+        writeAudit(*db_, {adding ? kAuditAdd : kAuditChange, auditScreen_, baseTable_, keyOf(stored), lastChanges_});
+        if (own) own->commit();
+    }
     rows_[pos_] = Row(stored);
     edit_ = Edit::None;
     buffer_.clear();
@@ -298,11 +309,58 @@ void Recordset::Delete()
     requireCurrent();
     if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
     if (edit_ != Edit::None) CancelUpdate();
+    std::optional<Transaction> own;
+    if (audited_ && !db_->inWriteTransaction()) own.emplace(*db_);
     QVariantList binds;
     const QString where = whereOriginal(rows_[pos_], binds);
     if (db_->ExeSql("delete from " + db_->dialect().storageTable(baseTable_) + " where " + where, binds) < 1) throw DbError(kChangedMeanwhile);
+    const QVector<QVariant> before = rows_[pos_].toVector();
+    lastChanges_ = describeChanges(before, QVector<QVariant>(names_.size()));
+    if (audited_) {
+        writeAudit(*db_, {kAuditDelete, auditScreen_, baseTable_, keyOf(before), lastChanges_});
+        if (own) own->commit();
+    }
     rows_.removeAt(pos_);
     // The following row becomes current (end of records after the last one).
+}
+
+QStringList Recordset::describeChanges(const QVector<QVariant>& before, const QVector<QVariant>& after) const
+{
+    QStringList lines;
+    for (int i = 0; i < names_.size(); ++i) {
+        const QVariant& was = before.value(i);
+        const QVariant& now = after.value(i);
+        const bool wasNull = !was.isValid() || was.isNull();
+        const bool nowNull = !now.isValid() || now.isNull();
+        if (wasNull && nowNull) continue;
+        const QString oldText = wasNull ? QString() : cellText(was, types_[i]);
+        const QString newText = nowNull ? QString() : cellText(now, types_[i]);
+        if (wasNull == nowNull && oldText == newText) continue;
+        // The schema's spelling: the server hands column names back in lower case.
+        const ColumnDef* column = findColumn(names_[i]);
+        const QString field = column ? column->name : names_[i];
+        if (isPasswordColumn(baseTable_, field)) {
+            // A password never goes into the trail, not even as a hash; a removed row's is not news.
+            if (!nowNull) lines << field + ": " + kPasswordChanged;
+            continue;
+        }
+        lines << auditChange(field, wasNull ? QVariant() : QVariant(oldText), nowNull ? QVariant() : QVariant(newText));
+    }
+    return lines;
+}
+
+QString Recordset::keyOf(const QVector<QVariant>& values) const
+{
+    const int at = fieldIndex(auditKeyColumn(baseTable_));
+    if (at < 0) return QString();
+    const QVariant& v = values.value(at);
+    return !v.isValid() || v.isNull() ? QString() : cellText(v, types_[at]);
+}
+
+QString Recordset::auditKey() const
+{
+    requireCurrent();
+    return keyOf(rows_[pos_].toVector());
 }
 
 void Recordset::Close()

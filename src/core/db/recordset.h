@@ -60,6 +60,18 @@ public:
     void CancelUpdate();
     void Delete();                                       // deletes the current row in the database at once
     void Close();
+
+    // The audit trail: every Update and Delete records who changed which row of which table, in the
+    // same transaction as the change (a save outside a Transaction gets one of its own). The screen
+    // named here goes into each record.
+    void setAuditScreen(const QString& screen) { auditScreen_ = screen; }
+    // Off: the caller records the change itself in its transaction, as one entry for work that
+    // writes several rows (a contract with its plan); lastChanges() gives it each write's lines.
+    void setAudited(bool on) { audited_ = on; }
+    // "字段: 旧值 -> 新值" lines of the last Update or Delete (a password only as changed).
+    const QStringList& lastChanges() const { return lastChanges_; }
+    // The key of the current row as the trail names it.
+    QString auditKey() const;
     bool isOpen() const { return open_; }
 
     // The table changes are written to (empty when the result is not updatable).
@@ -123,6 +135,11 @@ private:
     void requireOpen() const;
     QString whereOriginal(const Row& original, QVariantList& binds) const;
     void storeReturned(QSqlQuery& q, QVector<QVariant>& target);
+    QStringList describeChanges(const QVector<QVariant>& before, const QVector<QVariant>& after) const;
+    QString keyOf(const QVector<QVariant>& values) const;
+    QString auditScreen_;
+    bool audited_ = true;
+    QStringList lastChanges_;
 
     clsCurrentDb* db_;
     QStringList names_;

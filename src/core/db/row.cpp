@@ -7,7 +7,7 @@
 namespace qv {
 
 namespace {
-enum Kind : quint32 { Null = 0, Int, Double, Date, Text, Other };
+enum Kind : quint32 { Null = 0, Int, Double, Date, Text, Money, Other };
 using Cell = RowBuilder::Cell;
 }  // namespace
 
@@ -120,6 +120,7 @@ QVariant Row::value(int i) const
         return QVariant(v);
     }
     case Date: return QVariant(QDate::fromJulianDay(c.payload));
+    case Money: return QVariant::fromValue(Currency::fromUnits(c.payload));
     case Text: return QVariant(QString::fromUtf8(d_->text() + c.payload, qsizetype(c.length)));
     case Other: return chunk_->others->at(c.payload);
     default: return {};
@@ -213,6 +214,8 @@ void RowBuilder::setDouble(int i, double v)
     cells_[i] = c;
 }
 
+void RowBuilder::setCurrency(int i, Currency c) { cells_[i] = Cell{Money, 0, c.units}; }
+
 void RowBuilder::setDate(int i, const QDate& d) { cells_[i] = Cell{Date, 0, d.toJulianDay()}; }
 
 void RowBuilder::setText(int i, const char* utf8, qsizetype length)
@@ -238,7 +241,9 @@ void RowBuilder::setValue(int i, const QVariant& v)
         setText(i, b.constData(), b.size());
         return;
     }
-    default: break;
+    default:
+        if (v.metaType() == QMetaType::fromType<Currency>()) { setCurrency(i, v.value<Currency>()); return; }
+        break;
     }
     cells_[i] = Cell{Other, 0, qint64(others_.size())};
     others_.append(v);

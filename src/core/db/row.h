@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QVariant>
 #include <QVector>
+#include "model/values.h"
 #include <string>
 #include <vector>
 #include <utility>
@@ -74,6 +75,7 @@ public:
     void setInt(int i, qlonglong v);
     void setDouble(int i, double v);
     void setDate(int i, const QDate& d);
+    void setCurrency(int i, Currency c);             // an amount, exact
     void setText(int i, const char* utf8, qsizetype length);
     void setValue(int i, const QVariant& v);         // any value in program form
     // The row built so far; the builder starts the next one with every field null.

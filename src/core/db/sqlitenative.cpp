@@ -116,7 +116,13 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
                 const qlonglong v = sqlite3_column_int64(s.st, i);
                 if (!known[i]) { row.setInt(i, v); break; }
                 switch (types[i]) {
-                case ValueType::Single: case ValueType::Double: case ValueType::Currency: row.setDouble(i, double(v)); break;
+                case ValueType::Currency: {
+                    qint64 units = 0;
+                    if (__builtin_mul_overflow(v, qint64(10000), &units)) row.setDouble(i, double(v));
+                    else row.setCurrency(i, Currency::fromUnits(units));
+                    break;
+                }
+                case ValueType::Single: case ValueType::Double: row.setDouble(i, double(v)); break;
                 case ValueType::Text: {
                     char digits[24];
                     const int len = std::snprintf(digits, sizeof digits, "%lld", v);
@@ -132,6 +138,10 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
                 if (known[i] && types[i] == ValueType::Text) {
                     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
                     row.setText(i, t, sqlite3_column_bytes(s.st, i));
+                } else if (known[i] && types[i] == ValueType::Currency) {
+                    // The column keeps 15 significant digits: that many give back the stored decimal.
+                    if (const auto c = currencyOf(QVariant(v))) row.setCurrency(i, *c);
+                    else row.setDouble(i, v);
                 } else {
                     row.setDouble(i, v);
                 }
@@ -146,8 +156,12 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
                 }
                 if (known[i] && types[i] != ValueType::Text && types[i] != ValueType::Date) {
                     // A number stored as text in a number column (rare).
+                    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(t), len);
+                    if (types[i] == ValueType::Currency) {
+                        if (const auto c = Currency::parse(text)) { row.setCurrency(i, *c); break; }
+                    }
                     bool ok = false;
-                    const double v = QString::fromUtf8(reinterpret_cast<const char*>(t), len).toDouble(&ok);
+                    const double v = text.toDouble(&ok);
                     if (ok) {
                         if (types[i] == ValueType::Integer || types[i] == ValueType::Short) row.setInt(i, qlonglong(v));
                         else row.setDouble(i, v);

@@ -2,6 +2,7 @@
 #include "core/afterlogin.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
+#include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/password.h"
@@ -162,6 +163,7 @@ void frmLogin::IsBOK_Click()
             }
         }
         rs->Close();
+        recordLogin(CurrentDb(), txtUser->text(), accepted);
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
         return;

@@ -48,7 +48,7 @@ const MenuDef kMenus[] = {
       {"gatheringmanage", "收款管理"}, {"fenge5", ""}, {"salemanfind", "销售人员查询"},
       {"buildingsale", "售楼合同查询"}, {"gatheringfind", "收款情况查询"}, {"salestatistics", "销售统计"}}},
     {"systemmaintenance", "系统维护(&P)", {{"databasebak", "数据库备份"}, {"databaserecovery", "数据库恢复"}, {"dataimport", "数据导入"}}},
-    {"sysmanage", "系统管理", {{"adduser", "用户设置"}, {"exitsys", "退出系统"}}},
+    {"sysmanage", "系统管理", {{"adduser", "用户设置"}, {"auditlog", "操作日志"}, {"exitsys", "退出系统"}}},
 };
 
 // The window's background: the blue-violet colour under a picture of the development.

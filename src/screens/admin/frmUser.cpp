@@ -1,4 +1,5 @@
 #include "screens/admin/frmUser.h"
+#include "core/db/audit.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
@@ -83,6 +84,7 @@ frmUser::frmUser(QWidget* parent) : QWidget(parent)
     buildControls();
     try {
         UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
+        UserRecordset->setAuditScreen(windowTitle());
         fillList();
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
@@ -352,6 +354,7 @@ void frmUser::IsBDel_Click()
             Transaction t(CurrentDb());
             if (!removesLastSuperAdmin(*name)) {
                 CurrentDb().ExeSql(QStringLiteral("delete from tblUser Where UserName=?"), *name);
+                writeAudit(CurrentDb(), {kAuditDelete, windowTitle(), QStringLiteral("tblUser"), *name, {}});
                 t.commit();
                 deleted = true;
             }
@@ -359,6 +362,7 @@ void frmUser::IsBDel_Click()
         if (!deleted) ShowMessage(refused, vbInformation);
         if (UserRecordset) UserRecordset->Close();
         UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
+        UserRecordset->setAuditScreen(windowTitle());
         fillList();
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
@@ -377,6 +381,7 @@ void frmUser::isBEditCode_Click()
             return;
         }
         auto rs = CurrentDb().OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, *name);
+        rs->setAuditScreen(windowTitle());
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             // Surrounding blanks in the answer do not count.

@@ -1,4 +1,5 @@
 #include "screens/customer/Frmkehulogin.h"
+#include "controls/datebox.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -25,7 +26,7 @@ Frmkehulogin::Frmkehulogin(QWidget* parent) : RegistrationScreen(parent)
     caption("Label1", QStringLiteral("身份证号："), 240, 360);
     txtID = place<QLineEdit>(Frame1, "txtID", 1200, 360, 1455, 375);
     caption("Label2", QStringLiteral("出生日期："), 2880, 360);
-    DTPicker1 = place<QDateEdit>(Frame1, "DTPicker1", 3840, 360, 2175, 375);
+    DTPicker1 = place<DateBox>(Frame1, "DTPicker1", 3840, 360, 2175, 375);
     caption("Label3", QStringLiteral("姓名："), 240, 960);
     txtname = place<QLineEdit>(Frame1, "txtname", 1200, 960, 1455, 375);
     caption("Label4", QStringLiteral("电子邮件："), 2880, 960);

@@ -1,4 +1,5 @@
 #include "screens/payment/frmshoufeifind.h"
+#include "controls/datebox.h"
 #include "core/db/recordset.h"
 #include "core/dberror.h"
 #include "core/flexgrid.h"
@@ -21,7 +22,7 @@ Currency receiptTotal(const Row& row)
     Currency sum;
     for (int i = 3; i <= 8; ++i) {
         if (row.isNull(i)) continue;
-        const std::optional<Currency> amount = Currency::fromDouble(row.value(i).toDouble());
+        const std::optional<Currency> amount = currencyOf(row.value(i));
         const std::optional<Currency> next = amount ? Currency::checkedAdd(sum, *amount) : std::nullopt;
         if (!next) throw DbError(QStringLiteral("溢出"));
         sum = *next;
@@ -31,7 +32,7 @@ Currency receiptTotal(const Row& row)
 
 QDateEdit* datePicker(QWidget* parent)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DateBox(parent);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     d->setDate(prompt().today());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <limits>
 #include <stdexcept>
 
 namespace qv {
@@ -150,10 +151,20 @@ void frmshoufeilogin::showEvent(QShowEvent* e)
     }
 }
 
+QString frmshoufeilogin::nextFreeNumber() const
+{
+    auto rs = CurrentDb().OpenRecordset("select max(fee_ID) from 收费", adOpenForwardOnly, adLockReadOnly);
+    const qint64 highest = rs->RecordCount() > 0 && !rs->isNull(0) ? rs->value(0).toLongLong() : 0;
+    rs->Close();
+    if (highest >= std::numeric_limits<qint32>::max()) throw DbError("收费单号溢出。");
+    return QString("%1").arg(highest + 1, 6, 10, QChar('0'));
+}
+
 void frmshoufeilogin::load()
 {
     try {
         ScreenRecordset = CurrentDb().OpenRecordset("select * from 收费", adOpenKeyset, adLockOptimistic);
+        ScreenRecordset->setAuditScreen(windowTitle());
         for (int i = 1; i <= 7; ++i) txtmoney[i]->setText("0.00");
         // A 32-bit count: the receipt number is not limited to 32767 receipts.
         const qint64 count = ScreenRecordset->RecordCount();
@@ -204,13 +215,26 @@ void frmshoufeilogin::cmdsave_Click()
         // fee_ID is the key of 收费: a receipt number already stored (a second 保存 of this receipt, or
         // another workstation's receipt) is refused instead of storing two receipts under one number.
         const qint64 number = Label4->text().toLongLong();
+        // The number check and the receipt share one write transaction: no other workstation can
+        // store the number between them.
+        Transaction t(CurrentDb());
         {
             auto stored = CurrentDb().OpenRecordset("select fee_ID from 收费 where fee_ID = ?", adOpenKeyset,
                                                     adLockOptimistic, number);
             const bool taken = stored->RecordCount() > 0;
             stored->Close();
-            if (taken) {
+            if (taken && savedNumber_ == number) {
                 msgBox("收费单号" + Label4->text() + "已经保存过，不能重复保存！", vbExclamation, "出错啦！");
+                return;
+            }
+            if (taken) {
+                // Another workstation saved a receipt under this number meanwhile: the typed amounts
+                // stay, and the receipt takes the next free number for the next 保存.
+                const QString next = nextFreeNumber();
+                msgBox("收费单号" + Label4->text() + "已被其他收费单使用，本收费单没有保存。已改用新的收费单号" + next +
+                           "，请核对后再按“保存”。",
+                       vbExclamation, "出错啦！");
+                Label4->setText(next);
                 return;
             }
         }
@@ -220,16 +244,18 @@ void frmshoufeilogin::cmdsave_Click()
         ScreenRecordset->setValue(0, number);
         ScreenRecordset->setValue(1, txtmoney[0]->text());
         ScreenRecordset->setValue(2, prompt().today());
-        for (int i = 0; i < 6; ++i) ScreenRecordset->setValue(3 + i, amounts[i].toDouble());
+        for (int i = 0; i < 6; ++i) ScreenRecordset->setValue(3 + i, QVariant::fromValue(amounts[i]));
         // Collector and payer may be left blank: a blank one is stored as null.
         ScreenRecordset->setValue(9, txtskr->text().isEmpty() ? QVariant() : QVariant(txtskr->text()));
         ScreenRecordset->setValue(10, txtjkr->text().isEmpty() ? QVariant() : QVariant(txtjkr->text()));
         try {
             ScreenRecordset->Update();
+            t.commit();
         } catch (...) {
             ScreenRecordset->CancelUpdate();
             throw;
         }
+        savedNumber_ = number;
         msgBox("保存成功！", vbExclamation, "");
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));

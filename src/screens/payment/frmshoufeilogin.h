@@ -45,12 +45,15 @@ protected:
 
 private:
     void load();
+    // One past the highest receipt number stored, in the receipt's six-digit form.
+    QString nextFreeNumber() const;
     void cmdsave_Click();
     void cmdprint_Click();
     void cmdexit_Click();
 
     RecordsetPtr ScreenRecordset;
     bool centred_ = false;
+    qint64 savedNumber_ = -1;   // the receipt this screen saved last (a second 保存 of it is refused)
 };
 
 }  // namespace qv

@@ -1,4 +1,5 @@
 #include "screens/payment/frmshoukuanfind.h"
+#include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -23,7 +24,7 @@ namespace {
 
 QDateEdit* datePicker(QWidget* parent)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DateBox(parent);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     d->setDate(prompt().today());

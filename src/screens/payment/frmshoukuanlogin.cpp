@@ -282,7 +282,7 @@ void frmshoukuanlogin::showCollection(const QString& number)
         msgBox("无相关纪录", vbExclamation, "");
         return;
     }
-    const auto amount = Currency::fromDouble(rs->value(4).toDouble());
+    const auto amount = currencyOf(rs->value(4));
     if (!amount) throw DbError("溢出");
     const QString amountWords = chineseAmount(*amount);
     shown_ = rs->text(0);
@@ -337,12 +337,13 @@ void frmshoukuanlogin::cmdsave_Click()
                 number = nextCollectionNumber();
                 auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", adOpenKeyset,
                                                     adLockOptimistic, number);
+                rs->setAuditScreen(windowTitle());
                 rs->AddNew();
                 rs->setValue(0, number);
                 rs->setValue(1, *contract);
                 rs->setValue(2, unit);
                 rs->setValue(3, today);
-                rs->setValue(4, amount->toDouble());
+                rs->setValue(4, QVariant::fromValue(*amount));
                 rs->setValue(5, Combo2->currentText());
                 rs->setValue(6, txtskr->text());
                 rs->setValue(7, txtjkr->text());
@@ -380,6 +381,7 @@ void frmshoukuanlogin::cmddel_Click()
         if (msgBox("确定要删除吗？", vbYesNo, "") != vbYes) return;
         auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", adOpenKeyset,
                                             adLockOptimistic, shown_);
+        rs->setAuditScreen(windowTitle());
         if (rs->RecordCount() > 0) rs->Delete();
         rs->Close();
         const QString deleted = shown_;

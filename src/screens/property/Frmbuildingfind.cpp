@@ -42,7 +42,7 @@ Currency totalPrice(const Row& row)
 {
     if (row.isNull(4) || row.isNull(2)) throw DbError(kInvalidNull);
     const std::optional<Currency> area = Currency::fromDouble(double(float(row.value(4).toDouble())));
-    const std::optional<Currency> price = Currency::fromDouble(row.value(2).toDouble());
+    const std::optional<Currency> price = currencyOf(row.value(2));
     if (!area || !price) throw DbError(QStringLiteral("溢出"));
     const __int128 p = __int128(area->units) * price->units;
     __int128 q = p / 10000;

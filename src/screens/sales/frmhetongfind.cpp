@@ -1,4 +1,5 @@
 #include "screens/sales/frmhetongfind.h"
+#include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -73,7 +74,7 @@ void frmhetongfind::buildControls()
         return t;
     };
     const auto date = [this](const char* name, int x, int y, int w, int h) {
-        auto* d = new QDateEdit(Frame1);
+        auto* d = new DateBox(Frame1);
         d->setObjectName(name);
         d->setDisplayFormat("yyyy/M/d");
         d->setCalendarPopup(true);

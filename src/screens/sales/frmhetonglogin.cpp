@@ -1,5 +1,7 @@
 #include "screens/sales/frmhetonglogin.h"
+#include "controls/datebox.h"
 #include "core/appservices.h"
+#include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/flexgrid.h"
@@ -42,11 +44,11 @@ float singleOf(const QString& text, const QString& what)
     return float(*v);
 }
 
-double currencyOf(const QString& text, const QString& what)
+QVariant currencyOf(const QString& text, const QString& what)
 {
     const auto v = Currency::parse(text);
     if (!v) throw DbError(what + "“" + text + "”不是有效的金额（类型不匹配）。");
-    return v->toDouble();
+    return QVariant::fromValue(*v);
 }
 
 // Dates as users type them: the short form "2026/9/1", also with "-" or "." or as "2026年9月1日".
@@ -67,6 +69,32 @@ qint32 contractNumberOf(const QString& text)
     const auto id = v ? toInteger(*v) : std::nullopt;
     if (!id) throw DbError("合同编号“" + text + "”不是有效的整数（类型不匹配）。");
     return *id;
+}
+
+// The contracts that name a unit (all columns), for the sold check.
+RecordsetPtr contractsOfUnit(clsCurrentDb& db, const QString& unit)
+{
+    return db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", 1, 3, unit.trimmed());
+}
+
+// The sold check of signing and amending, run inside their write transaction on the contracts that
+// name the unit: whether one other than `own` (the one being amended; none when signing) does.
+bool unitSold(Recordset& rs, const QString& unit, std::optional<qint32> own)
+{
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        if (rs.value(1).toString() != unit.trimmed()) continue;
+        if (own && rs.value(0).toLongLong() == *own) continue;
+        return true;
+    }
+    return false;
+}
+
+// A plan row's lines in a contract's audit record.
+QStringList planLines(int row, const QStringList& changes)
+{
+    QStringList out;
+    for (const QString& c : changes) out << QString("付款计划第%1行 ").arg(row) + c;
+    return out;
 }
 
 // Long numbers show from their first character.
@@ -121,7 +149,7 @@ QComboBox* makeCombo(QWidget* parent, const char* name, int x, int y, int w, int
 
 QDateEdit* makeDate(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DateBox(parent);
     d->setObjectName(name);
     d->setDisplayFormat("yyyy/M/d");
     d->setCalendarPopup(true);
@@ -456,20 +484,16 @@ void frmhetonglogin::signContract()
         // transaction's write lock makes the check and the insert one step for all workstations.
         Transaction t(db);
         const QString unit = combolounum->currentText();
-        auto rs = db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", 1, 3, unit.trimmed());
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            if (rs->value(1).toString() == unit.trimmed()) {
-                outcome = Outcome::Sold;
-                break;
-            }
-        }
+        auto rs = contractsOfUnit(db, unit);
+        if (unitSold(*rs, unit, std::nullopt)) outcome = Outcome::Sold;
         if (outcome == Outcome::Signed) {
             refuseHeldUnit(db, unit);
+            rs->setAudited(false);   // one record for the contract and its plan, below
             auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID",
                                           1, 3, unit);
             rs->AddNew();
             house->MoveFirst();
-            rs->setValue(4, house->value(2).toDouble());
+            rs->setValue(4, house->value(2));
             house->Close();
 
             const qint32 id = contractNumberOf(Label22->text());
@@ -481,7 +505,7 @@ void frmhetonglogin::signContract()
             if (!rate.trimmed().isEmpty()) rs->setValue(5, singleOf(rate, "折扣率"));
             const auto cash = Currency::fromDouble(leadingNumber(rate) * 1000);
             if (!cash) throw DbError("折扣率“" + rate + "”溢出。");
-            rs->setValue(6, cash->toDouble());
+            rs->setValue(6, QVariant::fromValue(*cash));
             rs->setValue(7, textOrNull(txtcheweinum->text()));
             if (!txtcheweip->text().trimmed().isEmpty()) rs->setValue(8, currencyOf(txtcheweip->text(), "车位价款"));
             rs->setValue(9, textOrNull(txtbasenum->text()));
@@ -493,9 +517,11 @@ void frmhetonglogin::signContract()
             inserting = id;
             rs->Update();
             inserting.reset();
+            QStringList changes = rs->lastChanges();
             rs->Close();
-            savegrid();
+            changes << savegrid();
             notifyBoardChange(db, unit);
+            writeAudit(db, {kAuditSign, windowTitle(), "合同", QString::number(id), changes});
             t.commit();
         }
     } catch (const UnitHeldError& e) {
@@ -543,12 +569,14 @@ void frmhetonglogin::signContract()
     cmddel->setEnabled(true);
 }
 
-void frmhetonglogin::savegrid()
+QStringList frmhetonglogin::savegrid()
 {
     // Called inside the signing transaction: a cell that cannot be stored undoes the whole contract.
     const int R = gridhetong->Row();
     const qint32 id = contractNumberOf(Label22->text());
     auto rs = CurrentDb().OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, qlonglong(id));
+    rs->setAudited(false);   // part of the contract's record
+    QStringList changes;
     for (int i = 1; i <= R - 1; ++i) {
         rs->AddNew();
         rs->setValue(0, id);
@@ -556,8 +584,10 @@ void frmhetonglogin::savegrid()
         rs->setValue(2, currencyOf(gridhetong->TextMatrix(i, 1), QString("第 %1 行的预计付款金额").arg(i)));
         rs->setValue(3, "否");
         rs->Update();
+        changes << planLines(i, rs->lastChanges());
     }
     rs->Close();
+    return changes;
 }
 
 void frmhetonglogin::cmdmodifyClick()
@@ -574,14 +604,23 @@ void frmhetonglogin::cmdmodifyClick()
         }
     }
 
+    bool sold = false;
     try {
         auto& db = CurrentDb();
         const QVariant n = numberParam(Label22->text());
-        // The contract's columns and its plan rows are rewritten together or not at all.
+        // The contract's columns and its plan rows are rewritten together or not at all. Moving the
+        // contract onto a unit another contract names would sell that unit twice: the check shares
+        // the transaction (and its write lock) with the change, as when signing.
         Transaction t(db);
+        const std::optional<qint32> own = n.isValid() ? toInteger(n.toDouble()) : std::nullopt;
+        if (unitSold(*contractsOfUnit(db, combolounum->currentText()), combolounum->currentText(), own)) {
+            sold = true;
+            throw DbError("此房已售出！");
+        }
         auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
         refuseHeldUnit(db, combolounum->currentText(), rs->value(1).toString());
         notifyBoardChange(db, rs->value(1).toString());
+        rs->setAudited(false);   // one record for the contract and its plan, below
         const QString rate = txtzhekou->text();
         rs->setValue(1, combolounum->currentText());
         rs->setValue(2, combobuyerid->currentText());
@@ -589,7 +628,7 @@ void frmhetonglogin::cmdmodifyClick()
         rs->setValue(5, rate.trimmed().isEmpty() ? QVariant() : QVariant(singleOf(rate, "折扣率")));
         const auto cash = Currency::fromDouble(leadingNumber(rate) * 1000);
         if (!cash) throw DbError("折扣率“" + rate + "”溢出。");
-        rs->setValue(6, cash->toDouble());
+        rs->setValue(6, QVariant::fromValue(*cash));
         rs->setValue(7, textOrNull(txtcheweinum->text()));
         if (!txtcheweip->text().trimmed().isEmpty()) rs->setValue(8, currencyOf(txtcheweip->text(), "车位价款"));
         rs->setValue(9, textOrNull(txtbasenum->text()));
@@ -599,9 +638,12 @@ void frmhetonglogin::cmdmodifyClick()
         rs->setValue(13, DTPicker1->date());
         rs->setValue(14, DTPicker2->date());
         rs->Update();
+        QStringList changes = rs->lastChanges();
+        const QString key = rs->RecordCount() > 0 ? rs->auditKey() : Label22->text();
         rs->Close();
 
         auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
+        plan->setAudited(false);
         const int count = plan->RecordCount();
         plan->MoveFirst();
         for (int i = 1; i <= count; ++i) {
@@ -617,17 +659,24 @@ void frmhetonglogin::cmdmodifyClick()
             gridhetong->setCol(2);
             plan->setValue(3, gridhetong->TextMatrix(i, 2));
             plan->Update();
+            changes << planLines(i, plan->lastChanges());
             plan->MoveNext();
         }
         plan->Close();
         notifyBoardChange(db, combolounum->currentText());
+        writeAudit(db, {kAuditAmend, windowTitle(), "合同", key, changes});
         t.commit();
     } catch (const UnitHeldError& e) {
         msgBox(e.message(), vbExclamation, kErrTitle);
         combolounum->setFocus();
         return;
     } catch (const std::exception& e) {
-        msgBoxDefaultTitle(describe(e));
+        if (sold) {
+            msgBox("此房已售出！", vbExclamation, kErrTitle);
+            combolounum->setFocus();
+        } else {
+            msgBoxDefaultTitle(describe(e));
+        }
         return;
     }
     msgBox("修改成功！", vbExclamation, QString());
@@ -642,15 +691,23 @@ void frmhetonglogin::cmddelClick()
         // The contract and its plan rows go together or not at all.
         Transaction t(db);
         auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
+        rs->setAudited(false);   // one record for the contract and its plan, below
         rs->MoveFirst();
         notifyBoardChange(db, rs->value(1).toString());
+        const QString key = rs->auditKey();
         rs->Delete();
+        QStringList changes = rs->lastChanges();
         rs->Close();
         auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
+        plan->setAudited(false);
         const int count = plan->RecordCount();
         plan->MoveFirst();
-        for (int i = 0; i < count; ++i) plan->Delete();   // the following row becomes current
+        for (int i = 0; i < count; ++i) {
+            plan->Delete();   // the following row becomes current
+            changes << planLines(i + 1, plan->lastChanges());
+        }
         plan->Close();
+        writeAudit(db, {kAuditVoid, windowTitle(), "合同", key, changes});
         t.commit();
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));

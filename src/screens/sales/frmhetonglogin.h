@@ -27,7 +27,8 @@ public:
     void displaygrid();
     // Appends the entered plan rows (those above the grid's current row) for the number in Label22.
     // Runs inside the caller's write transaction.
-    void savegrid();
+    // Stores the plan rows of a new contract; returns their audit-trail lines.
+    QStringList savegrid();
     void nextposition(int row, int col);
 
     QComboBox* combofind;

@@ -1,4 +1,5 @@
 #include "screens/sales/frmsalemanlogin.h"
+#include "controls/datebox.h"
 #include "core/prompt.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +28,7 @@ frmsalemanlogin::frmsalemanlogin(QWidget* parent) : RegistrationScreen(parent)
     label(Frame1, QStringLiteral("性别："), 240, 1935, 960, 270);
     Combo1 = place<QComboBox>(Frame1, "Combo1", 1200, 1920, 1455, 300);
     label(Frame1, QStringLiteral("出生日期："), 2760, 360, 960, 270);
-    DTPicker1 = place<QDateEdit>(Frame1, "DTPicker1", 3720, 360, 1455, 270);
+    DTPicker1 = place<DateBox>(Frame1, "DTPicker1", 3720, 360, 1455, 270);
     label(Frame1, QStringLiteral("电话："), 2760, 840, 960, 270);
     txttelnum = place<QLineEdit>(Frame1, "txttelnum", 3720, 840, 1455, 270);
     label(Frame1, QStringLiteral("手机："), 2760, 1320, 960, 270);
