@@ -78,6 +78,18 @@ public:
     QStringList sessionSetup() const override { return {"PRAGMA cache_size = -65536"}; }
     QString notDistinct(const QString& column) const override { return column + " IS ?"; }
     QString dateLiteral(const QDate& date) const override { return "'" + date.toString(Qt::ISODate) + "'"; }
+    // A column of the file takes any value: a date is ISO text (a time after it is ignored when read),
+    // an amount an integer or a real.
+    QString readableDate(const QString& column) const override
+    {
+        // (date() alone passes 2 月 30 日 through; through the day number it becomes 3 月 2 日.)
+        return "(typeof(" + column + ") = 'text' and date(julianday(substr(" + column + ", 1, 10))) = substr(" +
+               column + ", 1, 10))";
+    }
+    QString readableCurrency(const QString& column) const override
+    {
+        return "typeof(" + column + ") in ('integer', 'real')";
+    }
     QString tableExistsQuery() const override
     {
         return "select count(*) from sqlite_master where type in ('table', 'view') and name = ? collate nocase";

@@ -32,6 +32,10 @@ public:
     // A value read from the engine, in the program's form for the column's type
     // (dates as QDate, single/double as double, currency as double, integers as qlonglong).
     virtual QVariant readValue(const QVariant& raw, ValueType type) const;
+    // SQL conditions true when a stored value reads as a date / an amount (readValue gives a QDate / a
+    // number). A typed column of the server cannot hold anything else, so only null fails there.
+    virtual QString readableDate(const QString& column) const { return column + " is not null"; }
+    virtual QString readableCurrency(const QString& column) const { return column + " is not null"; }
     // Turns an engine's error text into the description shown to the user.
     virtual QString describeError(const QString& engineText) const { return engineText; }
 
