@@ -15,6 +15,7 @@
 #include "screens/payment/frmshoufeifind.h"
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/frmyuqifind.h"
 #include <QWidget>
 
 namespace qv {
@@ -42,6 +43,7 @@ const QVector<ScreenEntry>& screenTable()
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
         {"adduser", false, make<frmUser>},
+        {"overduefind", false, make<frmyuqifind>},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QImage>
 #include <QString>
+#include <QVector>
 #include <optional>
 
 namespace qv {
@@ -31,6 +32,14 @@ public:
     // Prints one page holding the image at (0,0), scaled from the image's resolution to the printer's.
     // Returns false when nothing was printed (no printer and no file chosen, or a failure).
     virtual bool printImage(const QImage& image, const QString& jobName) = 0;
+    // Prints the images as the pages of one job, each placed as printImage places it (letters to
+    // several buyers at once). Returns false when nothing was printed.
+    virtual bool printPages(const QVector<QImage>& pages, const QString& jobName)
+    {
+        bool all = !pages.isEmpty();
+        for (const QImage& page : pages) all = printImage(page, jobName) && all;
+        return all;
+    }
     virtual QDate today() = 0;
     // Ends the program at once (the scripted service throws ProgramEnded instead).
     [[noreturn]] virtual void endProgram(int code = 0) = 0;

@@ -10,6 +10,7 @@ public:
                                  const QString& defaultText) override;
     std::optional<QString> inputSecret(const QString& prompt, const QString& title) override;
     bool printImage(const QImage& image, const QString& jobName) override;
+    bool printPages(const QVector<QImage>& pages, const QString& jobName) override;
     QDate today() override;
     [[noreturn]] void endProgram(int code = 0) override;
 };
