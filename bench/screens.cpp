@@ -26,6 +26,7 @@
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/sales/frmhetongfind.h"
+#include "screens/sales/frmyuqifind.h"
 #include "screens/sales/frmhetonglogin.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/sales/frmsalemanlogin.h"
@@ -296,6 +297,11 @@ QVector<Screen> screens()
                           g->setRow(1);
                           emit g->Click();
                       }}}});
+    // The overdue query: its opening lists the whole development as of today; then the same again by
+    // 查询, and one salesperson's contracts.
+    list.push_back({"frmyuqifind", [] { return new frmyuqifind; },
+                    {{"全部 (whole development)", [](QWidget*) {}},
+                     {"销售员 S0500", [](QWidget* w) { child<QLineEdit>(w, "txtsaleman")->setText("S0500"); }}}});
     return list;
 }
 

@@ -59,18 +59,27 @@ bool isPaidText(const QString& paid)
 OverdueStatement overdueStatement(const Dialect& dialect, const OverdueCriteria& criteria)
 {
     const QString good = "(" + dialect.readableDate("Add_date") + " and " + dialect.readableCurrency("Add_money") + ")";
-    const QString due = good + " and Add_date < ?";
+    // Each plan row not marked paid is classed once (1 overdue, 2 unreadable, 0 not yet due) and the rows
+    // of a contract are summed per class; the classes are then set side by side, one row per contract.
+    // (Classing the rows in every aggregate instead tested each date four times.)
+    // (A test that gives null, as the date functions do on text that is no date, falls to the else.)
+    const QString kind = "case when " + good + " then (case when Add_date < ? then 1 else 0 end) else 2 end";
+    // "否" and "是" as typed are the common texts; only other texts are freed of their blanks.
+    const QString unpaid =
+        "Add_paid is null or (Add_paid <> '是' and (Add_paid = '否' or " + withoutBlanks("Add_paid") + " <> '是'))";
     OverdueStatement st;
     st.sql =
         "select c.Pct_ID, c.Pct_houseID, b.Hon_name, b.Hon_handset, b.Hon_tel, b.Hon_addr, c.Pct_salesID, s.Sal_name, "
         "o.due_rows, o.first_due, o.due_units, o.unreadable_rows, k.collected_units, t.Hst_buildarea, h.hos_price "
-        "from (select Add_pactid as pact_id, "
-        "sum(case when " + due + " then 1 else 0 end) as due_rows, "
-        "min(case when " + due + " then Add_date end) as first_due, "
-        "sum(case when " + due + " then " + unitsOf("Add_money") + " end) as due_units, "
-        "sum(case when " + good + " then 0 else 1 end) as unreadable_rows "
-        "from 预计付款 where Add_paid is null or (Add_paid <> '是' and " + withoutBlanks("Add_paid") + " <> '是') "
-        "group by Add_pactid) o "
+        "from (select pact_id, "
+        "sum(case when kind = 1 then n else 0 end) as due_rows, "
+        "min(case when kind = 1 then first_date end) as first_due, "
+        "sum(case when kind = 1 then units end) as due_units, "
+        "sum(case when kind = 2 then n else 0 end) as unreadable_rows "
+        "from (select Add_pactid as pact_id, " + kind + " as kind, count(*) as n, min(Add_date) as first_date, "
+        "sum(" + unitsOf("Add_money") + ") as units "
+        "from 预计付款 where " + unpaid + " group by 1, 2) g "
+        "group by pact_id) o "
         "join 合同 c on c.Pct_ID = o.pact_id "
         "left join 客户资料 b on b.Hon_ID = c.pct_buyerid "
         "left join 售楼人员 s on s.Sal_ID = c.Pct_salesID "
@@ -79,7 +88,7 @@ OverdueStatement overdueStatement(const Dialect& dialect, const OverdueCriteria&
         "left join (select icm_pactid as pact_id, sum(" + unitsOf("icm_money") + ") as collected_units "
         "from 收款登记 group by icm_pactid) k on k.pact_id = c.Pct_ID "
         "where (o.due_rows > 0 or o.unreadable_rows > 0)";
-    st.params << criteria.asOf << criteria.asOf << criteria.asOf;
+    st.params << criteria.asOf;
     const QString building = trimBlanks(criteria.building);
     if (!building.isEmpty()) {
         st.sql += " and c.Pct_houseID like ? escape '\\'";

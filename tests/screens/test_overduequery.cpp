@@ -365,7 +365,7 @@ void TestOverdueQuery::letter_texts()
     QCOMPARE(t.value(3), QString("地址：北京市海淀区1号"));
     QVERIFY(t.value(4).contains("楼盘编号 01010101，合同编号 7"));
     QVERIFY(t.value(4).contains("截至2026年12月13日"));
-    QCOMPARE(t.mid(6, 2), (QStringList{"1\t2026年10月1日\t1000.1", "2\t2026年11月1日\t680.22"}));
+    QCOMPARE(t.mid(6, 2), (QStringList{"1\t2026年10月1日\t1000.10", "2\t2026年11月1日\t680.22"}));
     QCOMPARE(t.value(8), QString("合计：1680.32 元"));
     QCOMPARE(t.value(9), QString("人民币（大写）：壹仟陆佰捌拾元零叁角贰分"));
     QCOMPARE(t.value(11), expectedOffice + "（签章）：");

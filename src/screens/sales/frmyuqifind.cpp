@@ -181,6 +181,9 @@ void frmyuqifind::showResult()
 {
     const auto& rows = result_.contracts;
     layoutGrid(gridyuqi, int(rows.size()) + 1, kCols);
+    // Eleven-digit mobile numbers and telephone numbers with an area code.
+    gridyuqi->setColWidthTwips(3, 1560);
+    gridyuqi->setColWidthTwips(4, 1560);
     {
         FlexGrid::Batch batch(*gridyuqi);
         gridyuqi->setRow(0);

@@ -27,7 +27,16 @@ QString body(const OverdueLetter& l)
         .arg(l.lines.size());
 }
 
-QString totalFigures(const Currency& t) { return QString("合计：%1 元").arg(t.toString()); }
+// Money in figures as letters write it, to the fen ("1000.10"); finer amounts keep their decimals.
+QString figures(const Currency& c)
+{
+    if (c.units % 100 != 0) return c.toString();
+    const qint64 fen = c.units / 100;
+    const quint64 m = fen < 0 ? quint64(0) - quint64(fen) : quint64(fen);
+    return QString("%1%2.%3").arg(fen < 0 ? "-" : "").arg(m / 100).arg(m % 100, 2, 10, QChar('0'));
+}
+
+QString totalFigures(const Currency& t) { return QString("合计：%1 元").arg(figures(t)); }
 QString totalWords(const Currency& t) { return QString("人民币（大写）：%1").arg(capitalAmount(t)); }
 const QString kClosing = QStringLiteral("请您在接到本通知后尽快到售楼处办理付款手续。如您已经付款，请携带收款凭证与我们核对，并请谅解本通知。");
 
@@ -64,7 +73,7 @@ QStringList letterTexts(const OverdueLetter& l)
     QStringList out{l.office, QStringLiteral("催款通知书"), greeting(l), QStringLiteral("地址：") + l.buyerAddress,
                     body(l), QStringLiteral("期次\t应付日期\t应付金额（元）")};
     for (int i = 0; i < l.lines.size(); ++i)
-        out << QString("%1\t%2\t%3").arg(i + 1).arg(longDate(l.lines[i].due), l.lines[i].amount.toString());
+        out << QString("%1\t%2\t%3").arg(i + 1).arg(longDate(l.lines[i].due), figures(l.lines[i].amount));
     out << totalFigures(t) << totalWords(t) << kClosing << l.office + QStringLiteral("（签章）：") << longDate(l.asOf);
     return out;
 }
@@ -123,7 +132,7 @@ QImage renderLetter(const OverdueLetter& l)
     p.setFont(letterFont(28, true));
     row(48, QStringLiteral("期次"), QStringLiteral("应付日期"), QStringLiteral("应付金额（元）"));
     p.setFont(letterFont(qMin(28, rowH * 2 / 3)));
-    for (int i = 0; i < n; ++i) row(rowH, QString::number(i + 1), longDate(l.lines[i].due), l.lines[i].amount.toString());
+    for (int i = 0; i < n; ++i) row(rowH, QString::number(i + 1), longDate(l.lines[i].due), figures(l.lines[i].amount));
     y += 30;
 
     p.setFont(letterFont(30, true));
