@@ -134,7 +134,7 @@ private slots:
             ++items;
             if (!a->isEnabled()) off << a->objectName();
         }
-        QCOMPARE(items, 18);     // every item of the six menus
+        QCOMPARE(items, 19);     // every item of the six menus
         off.sort();
         QCOMPARE(off, disabled);
         // The item stays disabled even when something enables it again.
