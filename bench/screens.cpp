@@ -27,6 +27,7 @@
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/reports/salesstatisticsscreen.h"
 #include "screens/sales/frmhetongfind.h"
+#include "screens/sales/frmyuqifind.h"
 #include "screens/sales/frmhetonglogin.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/sales/frmsalemanlogin.h"
@@ -306,6 +307,11 @@ QVector<Screen> screens()
                           child<QDateEdit>(w, "DTPicker2")->setDate(e2021);
                       },
                       "cmdstat"}}});
+    // The overdue query: its opening lists the whole development as of today; then the same again by
+    // 查询, and one salesperson's contracts.
+    list.push_back({"frmyuqifind", [] { return new frmyuqifind; },
+                    {{"全部 (whole development)", [](QWidget*) {}},
+                     {"销售员 S0500", [](QWidget* w) { child<QLineEdit>(w, "txtsaleman")->setText("S0500"); }}}});
     return list;
 }
 

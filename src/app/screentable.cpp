@@ -24,6 +24,7 @@
 #include "core/access.h"
 #include <QComboBox>
 #include <QPushButton>
+#include "screens/sales/frmyuqifind.h"
 #include <QWidget>
 
 namespace qv {
@@ -86,6 +87,7 @@ const QVector<ScreenEntry>& screenTable()
         {"databasebak", true, make<frmbackup>},
         {"databaserecovery", true, make<frmrestore>},
         {"auditlog", false, make<frmAuditLog>},
+        {"overduefind", false, make<frmyuqifind>},
     };
     return table;
 }

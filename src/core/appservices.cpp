@@ -193,4 +193,25 @@ bool paintImageOnPrinter(QPrinter& printer, const QImage& image)
     return painter.end();
 }
 
+bool paintPagesOnPrinter(QPrinter& printer, const QVector<QImage>& pages)
+{
+    if (pages.isEmpty()) return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        const QImage& image = pages[i];
+        const double imageDpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
+        const double scale = printer.resolution() / imageDpi;
+        painter.save();
+        painter.scale(scale, scale);
+        painter.drawImage(QPoint(0, 0), image);
+        painter.restore();
+    }
+    return painter.end();
+}
+
 }  // namespace qv

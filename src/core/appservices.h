@@ -2,6 +2,7 @@
 // Program-wide services: program folder, configuration file, the program's message box,
 // required-field check, topmost switch, caption decoration, database location.
 #include <QString>
+#include <QVector>
 
 class QWidget;
 class QPrinter;
@@ -39,6 +40,8 @@ QString LocateDatabase();
 
 // Paints the image at page position (0,0) at its own size, scaled from its resolution to the printer's.
 bool paintImageOnPrinter(QPrinter& printer, const QImage& image);
+// The same for several images, one page each.
+bool paintPagesOnPrinter(QPrinter& printer, const QVector<QImage>& pages);
 
 // Twips to pixels (15 twips a pixel), for geometry given in twips.
 constexpr int tw(int twips) { return twips / 15; }

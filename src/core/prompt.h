@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QImage>
 #include <QString>
+#include <QVector>
 #include <optional>
 
 namespace qv {
@@ -33,6 +34,14 @@ public:
     virtual bool printImage(const QImage& image, const QString& jobName) = 0;
     // The same on a landscape page (a wide report such as the sales board).
     virtual bool printImageLandscape(const QImage& image, const QString& jobName) { return printImage(image, jobName); }
+    // Prints the images as the pages of one job, each placed as printImage places it (letters to
+    // several buyers at once). Returns false when nothing was printed.
+    virtual bool printPages(const QVector<QImage>& pages, const QString& jobName)
+    {
+        bool all = !pages.isEmpty();
+        for (const QImage& page : pages) all = printImage(page, jobName) && all;
+        return all;
+    }
     virtual QDate today() = 0;
     // Ends the program at once (the scripted service throws ProgramEnded instead).
     [[noreturn]] virtual void endProgram(int code = 0) = 0;

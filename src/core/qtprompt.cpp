@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -110,6 +111,35 @@ bool QtPromptService::printImageLandscape(const QImage& image, const QString& jo
         printer.setOutputFileName(file);
     }
     return paintImageOnPrinter(printer, image);
+}
+
+bool QtPromptService::printPages(const QVector<QImage>& pages, const QString& jobName)
+{
+    if (pages.isEmpty()) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        if (message("本机没有安装打印机，是否将" + jobName + "保存为 PDF 文件？", vbYesNo | vbQuestion, std::nullopt) != vbYes)
+            return false;
+        QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF",
+                                                    jobName + ".pdf", "PDF 文件 (*.pdf)");
+        if (file.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    } else {
+        // Several pages: the user picks the printer and may print some of them only.
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        dialog.setWindowTitle("打印" + jobName);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    }
+    QVector<QImage> chosen = pages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        const int from = qMax(1, printer.fromPage()), to = qMin(int(pages.size()), qMax(from, printer.toPage()));
+        chosen = pages.mid(from - 1, to - from + 1);
+    }
+    return paintPagesOnPrinter(printer, chosen);
 }
 
 QDate QtPromptService::today() { return QDate::currentDate(); }

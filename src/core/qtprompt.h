@@ -11,6 +11,7 @@ public:
     std::optional<QString> inputSecret(const QString& prompt, const QString& title) override;
     bool printImage(const QImage& image, const QString& jobName) override;
     bool printImageLandscape(const QImage& image, const QString& jobName) override;
+    bool printPages(const QVector<QImage>& pages, const QString& jobName) override;
     QDate today() override;
     [[noreturn]] void endProgram(int code = 0) override;
 };

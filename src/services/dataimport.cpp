@@ -380,12 +380,8 @@ ImportPlan planImport(clsCurrentDb& db, const ImportOptions& options)
 }
 
 namespace {
-QVariant bound(const Dialect& d, const QVariant& v)
-{
-    // Amounts go in as their exact decimal text: no binary fraction on the way.
-    if (v.userType() == qMetaTypeId<Currency>()) return v.value<Currency>().toString();
-    return d.bindValue(v);
-}
+// Amounts go in as Currency: the dialect stores them exactly or refuses them.
+QVariant bound(const Dialect& d, const QVariant& v) { return d.bindValue(v); }
 }  // namespace
 
 ImportResult applyImport(clsCurrentDb& db, const ImportPlan& plan, const QString& screen)

@@ -168,7 +168,7 @@ void TestMainWindow::menuBarHoldsEveryItem()
          {{"salemanlogin", "销售人员登记", ""}, {"fenge4", "", ""}, {"buildingsalebargain", "售楼合同管理", ""},
           {"gatheringmanage", "收款管理", ""}, {"fenge5", "", ""}, {"salemanfind", "销售人员查询", ""},
           {"buildingsale", "售楼合同查询", ""}, {"gatheringfind", "收款情况查询", ""},
-          {"salestatistics", "销售统计", ""}}},
+          {"overduefind", "逾期款查询", ""}, {"salestatistics", "销售统计", ""}}},
         {"systemmaintenance", "系统维护(&P)",
          {{"databasebak", "数据库备份", ""}, {"databaserecovery", "数据库恢复", ""}, {"dataimport", "数据导入", ""}}},
         {"sysmanage", "系统管理", {{"adduser", "用户设置", ""}, {"auditlog", "操作日志", ""}, {"exitsys", "退出系统", ""}}},

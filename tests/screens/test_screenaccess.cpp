@@ -138,7 +138,7 @@ private slots:
             ++items;
             if (!a->isEnabled()) off << a->objectName();
         }
-        QCOMPARE(items, 22);     // every item of the six menus
+        QCOMPARE(items, 23);     // every item of the six menus
         off.sort();
         QCOMPARE(off, disabled);
         // The item stays disabled even when something enables it again.

@@ -80,4 +80,15 @@ bool ScriptedPrompt::printImage(const QImage& image, const QString& jobName)
     return expected_.takeFirst().printOk;
 }
 
+bool ScriptedPrompt::printPages(const QVector<QImage>& pages, const QString& jobName)
+{
+    printed_ += pages;
+    jobs_ << jobName;
+    if (expected_.isEmpty() || expected_.first().kind != Expected::Print) {
+        problems_ << "unexpected print job";
+        return false;
+    }
+    return expected_.takeFirst().printOk;
+}
+
 }  // namespace qv::test

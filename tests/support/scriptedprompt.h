@@ -47,6 +47,9 @@ public:
     // How many of the input boxes shown hid what was typed.
     int secretInputs() const { return secretInputs_; }
     bool printImage(const QImage& image, const QString& jobName) override;
+    // One print job, one expectPrint(); every page goes to printed(), the job to printJobs().
+    bool printPages(const QVector<QImage>& pages, const QString& jobName) override;
+    const QStringList& printJobs() const { return jobs_; }
     QDate today() override { return today_; }
     [[noreturn]] void endProgram(int code = 0) override { throw ProgramEnded(code); }
 
@@ -66,6 +69,7 @@ private:
     QVector<ShownMessage> shown_;
     QStringList prefills_;
     QVector<QImage> printed_;
+    QStringList jobs_;
     QDate today_{2026, 12, 12};
     int secretInputs_ = 0;
 };

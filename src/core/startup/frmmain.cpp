@@ -6,7 +6,12 @@
 #include "core/prompt.h"
 #include "core/screentable.h"
 #include "core/fieldcaptions.h"
+#include "core/session.h"
+#include "services/overdue.h"
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -46,7 +51,8 @@ const MenuDef kMenus[] = {
     {"buildingsalemanage", "售楼管理(&Q)",
      {{"salemanlogin", "销售人员登记"}, {"fenge4", ""}, {"buildingsalebargain", "售楼合同管理"},
       {"gatheringmanage", "收款管理"}, {"fenge5", ""}, {"salemanfind", "销售人员查询"},
-      {"buildingsale", "售楼合同查询"}, {"gatheringfind", "收款情况查询"}, {"salestatistics", "销售统计"}}},
+      {"buildingsale", "售楼合同查询"}, {"gatheringfind", "收款情况查询"},
+      {"overduefind", "逾期款查询"}, {"salestatistics", "销售统计"}}},
     {"systemmaintenance", "系统维护(&P)", {{"databasebak", "数据库备份"}, {"databaserecovery", "数据库恢复"}, {"dataimport", "数据导入"}}},
     {"sysmanage", "系统管理", {{"adduser", "用户设置"}, {"auditlog", "操作日志"}, {"exitsys", "退出系统"}}},
 };
@@ -95,6 +101,43 @@ frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     // What the logged-in user's class may not choose stays disabled.
     applyMenuAccess(this);
+    buildStatusBar();
+}
+
+void frmmain::buildStatusBar()
+{
+    static const char* const classNames[] = {"超级管理员", "管理员", "普通用户"};
+    lblUser = new QLabel("用户：" + CurrentUserName, this);
+    lblUser->setObjectName("lblUser");
+    lblClass = new QLabel(QStringLiteral("类别：") + QString::fromUtf8(classNames[currentUserClass() - 1]), this);
+    lblClass->setObjectName("lblClass");
+    cmdOverdue = new QPushButton(this);
+    cmdOverdue->setObjectName("cmdOverdue");
+    cmdOverdue->setFlat(true);
+    cmdOverdue->setCursor(Qt::PointingHandCursor);
+    cmdOverdue->setToolTip("打开逾期款查询");
+    statusBar()->addWidget(lblUser);
+    statusBar()->addWidget(lblClass);
+    statusBar()->addWidget(cmdOverdue);
+    connect(cmdOverdue, &QPushButton::clicked, this, [this] { openScreen("overduefind"); });
+    connect(&overdueNotifier(), &OverdueNotifier::counted, this, &frmmain::showOverdueCount);
+
+    // Counted once here, at login; without a session (nothing logged in) there is nothing to count.
+    cmdOverdue->setText("逾期合同 - 份");
+    if (!CurrentDbExists()) return;
+    try {
+        countOverdueContracts(CurrentDb(), prompt().today());
+    } catch (const std::exception& e) {
+        // The window opens all the same: the count says it is unknown and why.
+        cmdOverdue->setText("逾期合同 ? 份");
+        cmdOverdue->setToolTip("逾期合同无法统计：" + describe(e));
+    }
+}
+
+void frmmain::showOverdueCount(int contracts)
+{
+    cmdOverdue->setText(QString("逾期合同 %1 份").arg(contracts));
+    cmdOverdue->setToolTip("打开逾期款查询");
 }
 
 void frmmain::buildMenus()

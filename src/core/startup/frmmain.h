@@ -5,6 +5,8 @@
 #include <QPointer>
 
 class QAction;
+class QLabel;
+class QPushButton;
 
 namespace qv {
 
@@ -21,11 +23,20 @@ public:
     // The menu item of that name (the item names are the object names), nullptr when unknown.
     QAction* menuItem(const QString& name) const;
 
+    // The status bar: who is logged in, the user's class, and the overdue contracts of the whole
+    // development ("逾期合同 N 份", counted at login and whenever the overdue screen lists them all);
+    // clicking the count opens the overdue screen.
+    QLabel* lblUser = nullptr;
+    QLabel* lblClass = nullptr;
+    QPushButton* cmdOverdue = nullptr;
+    void showOverdueCount(int contracts);
+
 public slots:
     void exitsys_Click();
 
 private:
     void buildMenus();
+    void buildStatusBar();
     QHash<QString, QPointer<QWidget>> modeless_;
 };
 
