@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include "core/dberror.h"
 #include "model/schema.h"
 
 namespace qv {
@@ -34,6 +35,9 @@ public:
     virtual QVariant readValue(const QVariant& raw, ValueType type) const;
     // Turns an engine's error text into the description shown to the user.
     virtual QString describeError(const QString& engineText) const { return engineText; }
+    // The failure for an engine error, decided from its code: SQLite's extended result code (as a
+    // number) or the server's SQLSTATE. connectionBad: the driver found the connection unusable.
+    virtual DbError fault(const QString& code, const QString& engineText, bool connectionBad) const = 0;
 
     // Statements run once on every new connection.
     virtual QStringList sessionSetup() const { return {}; }

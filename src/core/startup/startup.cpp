@@ -1,12 +1,15 @@
 #include "core/startup/startup.h"
 #include "core/db/currentdb.h"
 #include "core/startup/frmlogo.h"
+#include "core/waitdialog.h"
 #include <QApplication>
 
 namespace qv {
 
 int startProgram(QApplication& app)
 {
+    // A statement that waits on another workstation or a slow server keeps the window answering.
+    installWaitDialog();
     auto* splash = new frmLogo();
     splash->show();
     const int code = app.exec();
