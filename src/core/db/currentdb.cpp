@@ -269,7 +269,8 @@ DbError clsCurrentDb::failure(const QSqlError& error)
 
 void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
-    ensureConnected();
+    // A query made before the connection was made again still points at the closed one.
+    if (ensureConnected()) q = QSqlQuery(db_);
     execute(q, sql, params);
 }
 
@@ -293,9 +294,9 @@ void clsCurrentDb::execute(QSqlQuery& q, const QString& sql, const QVariantList&
     if (!ok) throw failure(q.lastError());
 }
 
-void clsCurrentDb::ensureConnected()
+bool clsCurrentDb::ensureConnected()
 {
-    if (!broken_ || transactionDepth_ > 0 || onStatementThread) return;
+    if (!broken_ || transactionDepth_ > 0 || onStatementThread) return false;
     const QString lost = settings_.engine == ConnectionSettings::Engine::SQLite ? kFileConnectionLost : kServerConnectionLost;
     for (;;) {
         try {
@@ -303,7 +304,7 @@ void clsCurrentDb::ensureConnected()
             openConnection();
             broken_ = false;
             ++reconnections_;
-            return;
+            return true;
         } catch (const DbError& e) {
             DbError gone(lost + "。\n" + e.description(), DbErrorKind::ConnectionLost);
             if (!lostHandler_ || !lostHandler_(gone)) throw gone;

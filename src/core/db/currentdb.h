@@ -89,8 +89,9 @@ private:
     void closeConnection();
     // run() without the reconnection check (used while connecting).
     void execute(QSqlQuery& q, const QString& sql, const QVariantList& params);
-    // Before a statement: a broken connection is made again (outside a write transaction).
-    void ensureConnected();
+    // Before a statement: a broken connection is made again (outside a write transaction); true
+    // when it was.
+    bool ensureConnected();
     // Runs work on a helper thread while the window keeps answering (busy cursor, the waiting dialog
     // after a second, 取消 sending the engine's cancel request). Inline without a waiter.
     void guarded(const std::function<void()>& work);
