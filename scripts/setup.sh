@@ -4,8 +4,9 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
       libsodium-dev libsqlite3-dev fonts-wqy-microhei sqlite3 xvfb xauth postgresql postgresql-client
-      poppler-utils libpq-dev)
+      poppler-utils)
 missing=()
+pkgs+=(libpq-dev)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
