@@ -33,6 +33,10 @@ void WaitDialogWaiter::showDialog()
         cancelled_ = true;
         cancel->setEnabled(false);
     });
+    // Esc (or the window's close) is 取消 too, not a hidden dialog over a wait that goes on.
+    QObject::connect(d, &QDialog::rejected, d, [this] { cancelled_ = true; });
+    cancel->setDefault(true);
+    d->setMinimumWidth(280);
     // The dialog's own button shows the normal pointer; the rest of the program stays busy.
     d->setCursor(Qt::ArrowCursor);
     d->show();

@@ -251,7 +251,7 @@ int clsCurrentDb::sqliteBusy(void* self, int count)
 
 DbError clsCurrentDb::failure(const QSqlError& error)
 {
-    if (cancelRequested_) return DbError("操作已取消，本次没有保存。", DbErrorKind::Cancelled);
+    if (cancelRequested_.exchange(false)) return DbError("操作已取消，本次没有保存。", DbErrorKind::Cancelled);
     QString code = error.nativeErrorCode();
     bool bad = false;
     if (sqlite3* h = sqliteHandle(db_)) code = QString::number(sqlite3_extended_errcode(h));
