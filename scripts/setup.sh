@@ -9,6 +9,7 @@ pkgs=(build-essential cmake pkg-config ccache qt6-base-dev libqt6sql6-sqlite lib
 # Qt's own dialogs and menus in Chinese.
 pkgs+=(qt6-translations-l10n)
 missing=()
+pkgs+=(libpq-dev)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -20,6 +20,17 @@
 #include <cstdio>
 
 namespace {
+// A password on the command line is visible to every user of the machine in the process list.
+bool refusePassword(const qv::ConnectionSettings& target)
+{
+    if (!target.passwordGiven) return false;
+    std::fprintf(stderr, "%s\n",
+                 "不接受命令行中的数据库密码（本机的其他用户可以在进程列表中看到它），没有做任何操作。\n"
+                 "请把密码放在环境变量 PGPASSWORD 中，或写入 PostgreSQL 的密码文件（~/.pgpass，"
+                 "Windows 为 %APPDATA%\\postgresql\\pgpass.conf），然后去掉命令中的密码再运行。");
+    return true;
+}
+
 int createDatabaseCommand(const QStringList& args)
 {
     const int at = args.indexOf("--create-database");
@@ -28,6 +39,7 @@ int createDatabaseCommand(const QStringList& args)
         return 2;
     }
     const qv::ConnectionSettings target = qv::connectionSettingsFor(args[at + 1]);
+    if (refusePassword(target)) return 2;
     const QString name = qv::describeTarget(target);
     try {
         if (target.engine == qv::ConnectionSettings::Engine::SQLite) {
@@ -66,6 +78,7 @@ int copyDatabaseCommand(const QStringList& args)
     }
     const qv::ConnectionSettings from = qv::connectionSettingsFor(args[at + 1]);
     qv::ConnectionSettings to = qv::connectionSettingsFor(args[at + 2]);
+    if (refusePassword(from) || refusePassword(to)) return 2;
     try {
         if (from.engine == qv::ConnectionSettings::Engine::SQLite && !QFileInfo(from.sqlitePath).isFile()) {
             std::fprintf(stderr, "%s does not exist; nothing was changed\n", qPrintable(qv::describeTarget(from)));

@@ -161,10 +161,26 @@ QString LocateDatabase()
         const int cut = path.lastIndexOf(sep);
         folder = cut >= 0 ? path.left(cut + 1) : QString();
     }
-    AttachmentFolder = folder + "Attachment" + sep;
+    const bool server = ReadIni("DataBaseEngine").compare("PostgreSQL", Qt::CaseInsensitive) == 0;
+    auto prepared = [](const QString& base) {
+        const QString attachment = base + "Attachment";
+        return QFileInfo(attachment).isDir() || QDir().mkdir(attachment);
+    };
+    if (!prepared(folder) && server) {
+        // An installed program's folder is read-only; the server's attachments are this workstation's
+        // own anyway, so they go to the user's data folder.
+        const QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        if (!own.isEmpty() && QDir().mkpath(own)) folder = QDir::toNativeSeparators(own) + sep;
+    }
     const QString attachment = folder + "Attachment";
-    if (!QFileInfo(attachment).isDir() && !QDir().mkdir(attachment))
-        throw DbError("无法创建附件文件夹：" + QDir::toNativeSeparators(QFileInfo(attachment).absoluteFilePath()));
+    AttachmentFolder = attachment + sep;
+    if (!prepared(folder)) {
+        const QString shown = QDir::toNativeSeparators(QFileInfo(attachment).absoluteFilePath());
+        if (QFileInfo::exists(attachment))
+            throw DbError("无法创建附件文件夹：" + shown + "\n该位置已有一个同名的文件。请把这个文件改名或移走，然后重新启动程序。");
+        throw DbError("无法创建附件文件夹：" + shown + "\n所在的文件夹是只读的，或本用户没有写入权限。请让管理员开放该文件夹的写入权限"
+                      "（或把数据库放到可写的文件夹中），然后重新启动程序。");
+    }
     return path;
 }
 

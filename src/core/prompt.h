@@ -12,9 +12,11 @@ namespace qv {
 // Message-box flags and answers as the screens use them.
 enum MsgFlags : int {
     vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4,
+    vbRetryCancel = 5,   // 重试, 取消
+    vbRetryExit = 6,     // 重试, 退出 (answers vbRetry or vbCancel)
     vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
 };
-enum MsgResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+enum MsgResult : int { vbOK = 1, vbCancel = 2, vbRetry = 4, vbYes = 6, vbNo = 7 };
 
 class PromptService {
 public:

@@ -50,6 +50,12 @@ int QtPromptService::message(const QString& text, int flags, const std::optional
                    {"取消", vbCancel, QMessageBox::RejectRole}};
         break;
     case vbYesNo: buttons = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole}}; break;
+    case vbRetryCancel:
+        buttons = {{"重试", vbRetry, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}};
+        break;
+    case vbRetryExit:
+        buttons = {{"重试", vbRetry, QMessageBox::AcceptRole}, {"退出", vbCancel, QMessageBox::RejectRole}};
+        break;
     default: buttons = {{"确定", vbOK, QMessageBox::AcceptRole}}; break;
     }
     QHash<QAbstractButton*, int> results;

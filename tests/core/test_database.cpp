@@ -527,7 +527,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, CurrentDb());
         QCOMPARE(p.shown().size(), 1);
         QVERIFY2(p.shown()[0].text.contains("无法连接数据库服务器"), qPrintable(p.shown()[0].text));
-        QCOMPARE(p.shown()[0].flags, 0);
+        // A server is often only restarting: the message offers 重试; anything else is 退出.
+        QCOMPARE(p.shown()[0].flags, int(vbRetryExit | vbCritical));
         QVERIFY(!p.shown()[0].title.has_value());
         IniFile ini(IniPath(), "UserDefault");
         for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"}) QCOMPARE(ini.value(key), QString());

@@ -11,7 +11,23 @@
 #include <QUrl>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <QSqlDriver>
+#include <QHash>
+#include <QSet>
+#include "core/db/engineerror.h"
+#include "core/db/statementwait.h"
+#include "model/schema.h"
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <libpq-fe.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
 
 namespace qv {
 
@@ -29,7 +45,132 @@ QString errorText(const QSqlError& e)
     if (t.isEmpty()) t = e.driverText().trimmed();
     return t;
 }
+
+// A silent server (stopped processes, a pulled cable, a dropped VPN) is noticed by the connect timeout
+// while connecting, by keepalives and the TCP user timeout on an idle or sending connection, and while
+// a statement runs by asking the server, every few seconds, to answer a new connection.
+constexpr int kConnectTimeoutSeconds = 5;
+const char* const kServerOptions =
+    "connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+    "tcp_user_timeout=10000;application_name=Quvela";
+constexpr qint64 kFirstPingMs = 4000;     // a statement running this long gets the server checked
+constexpr qint64 kPingEveryMs = 3000;
+constexpr qint64 kCancelGraceMs = 3000;   // a cancel request the server does not act on: cut the connection
+constexpr qint64 kLockWaitMs = 10000;     // as the server's lock_timeout
+
+thread_local bool onStatementThread = false;
+StatementWaiter* installedWaiter = nullptr;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+sqlite3* sqliteHandle(QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
+PGconn* pgHandle(QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant h = db.driver()->handle();
+    // The driver names the type by its struct ("pg_conn*") or its typedef.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.data());
+}
+
+// libpq's keywords for the settings (values kept alive by the holder).
+struct PgParams {
+    QList<QByteArray> keys, values;
+    std::vector<const char*> k, v;
+    PgParams(const ConnectionSettings& s, int connectTimeout)
+    {
+        add("host", s.pgHost);
+        add("port", QString::number(s.pgPort));
+        add("dbname", s.pgDatabase);
+        add("user", s.pgUser);
+        add("password", s.pgPassword);
+        add("connect_timeout", QString::number(connectTimeout));
+        for (int i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+    }
+    void add(const char* key, const QString& value)
+    {
+        if (value.isEmpty()) return;
+        keys << QByteArray(key);
+        values << value.toUtf8();
+    }
+};
+
+bool hostNameUnknown(const QString& host)
+{
+    if (host.isEmpty() || host.startsWith('/') || host.contains(',')) return false;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+    if (found) ::freeaddrinfo(found);
+    return rc == EAI_NONAME || rc == EAI_FAIL || rc == EAI_AGAIN
+#ifdef EAI_NODATA
+           || rc == EAI_NODATA
+#endif
+        ;
+}
+
+// Why the server refused: a second attempt straight through libpq, asking for the refusal's SQLSTATE
+// instead of its (possibly translated) text.
+DbError diagnoseConnectFailure(const ConnectionSettings& s, const QString& driverText, qint64 spentMs)
+{
+    ConnectFailure f;
+    f.engineText = driverText;
+    f.hostUnknown = hostNameUnknown(s.pgHost);
+    f.timedOut = spentMs >= (kConnectTimeoutSeconds * 1000 - 500);
+    if (!f.hostUnknown && !f.timedOut) {
+        PgParams p(s, kConnectTimeoutSeconds);
+        PGconn* c = PQconnectStartParams(p.k.data(), p.v.data(), 0);
+        if (c) {
+            PQsetErrorVerbosity(c, PQERRORS_SQLSTATE);
+            const qint64 until = steadyMs() + kConnectTimeoutSeconds * 1000;
+            PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+            while (PQstatus(c) != CONNECTION_BAD && st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+                const qint64 left = until - steadyMs();
+                if (left <= 0) { f.timedOut = true; break; }
+                pollfd pfd{PQsocket(c), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+                if (pfd.fd >= 0 && ::poll(&pfd, 1, int(left)) == 0) { f.timedOut = true; break; }
+                st = PQconnectPoll(c);
+            }
+            static const QRegularExpression code(R"(:\s+([0-9A-Z]{5})\s*$)", QRegularExpression::MultilineOption);
+            const auto m = code.match(QString::fromUtf8(PQerrorMessage(c)));
+            if (m.hasMatch()) f.sqlstate = m.captured(1);
+            f.needsPassword = PQconnectionNeedsPassword(c);
+            f.passwordUsed = PQconnectionUsedPassword(c);
+            PQfinish(c);
+        }
+    }
+    return postgresConnectFault(s, f);
+}
+
+// A ping from a helper thread: its answer arrives in *answer (PGPing), -1 while it runs.
+void startPing(const ConnectionSettings& s, std::shared_ptr<std::atomic<int>> answer)
+{
+    auto params = std::make_shared<PgParams>(s, 3);
+    std::thread([params, answer] { answer->store(PQpingParams(params->k.data(), params->v.data(), 0)); }).detach();
+}
 }  // namespace
+
+void setStatementWaiter(StatementWaiter* waiter) { installedWaiter = waiter; }
+StatementWaiter* statementWaiter() { return installedWaiter; }
+const char* const kWaitingText = "正在等待其他工作站完成操作...";
 
 clsCurrentDb::clsCurrentDb(const ConnectionSettings& settings) : settings_(settings)
 {
@@ -38,54 +179,102 @@ clsCurrentDb::clsCurrentDb(const ConnectionSettings& settings) : settings_(setti
     dialect_ = settings.engine == ConnectionSettings::Engine::PostgreSQL ? makePostgresDialect() : makeSqliteDialect();
     if (!QSqlDatabase::isDriverAvailable(dialect_->qtDriver()))
         throw DbError("缺少数据库驱动 " + dialect_->qtDriver() + "，无法连接数据库。");
+    openConnection();
+}
+
+void clsCurrentDb::openConnection()
+{
+    const bool file = settings_.engine == ConnectionSettings::Engine::SQLite;
     db_ = QSqlDatabase::addDatabase(dialect_->qtDriver(), connectionName_);
-    if (settings.engine == ConnectionSettings::Engine::SQLite) {
-        const QFileInfo fi(settings.sqlitePath);
-        if (!settings.createIfMissing && !fi.isFile())
-            throw DbError("找不到数据库文件：" + QDir::toNativeSeparators(settings.sqlitePath));
+    if (file) {
+        const QFileInfo fi(settings_.sqlitePath);
+        if (!settings_.createIfMissing && !fi.isFile()) {
+            closeConnection();
+            throw DbError("找不到数据库文件：" + QDir::toNativeSeparators(settings_.sqlitePath) +
+                              "\n请确认文件存在、所在文件夹（网络共享）可以访问。",
+                          DbErrorKind::CannotOpen);
+        }
         // A URI with mode=rw: an existing file is opened in shared mode and never silently created.
         QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
         QUrlQuery q;
-        q.addQueryItem("mode", settings.createIfMissing ? "rwc" : "rw");
+        q.addQueryItem("mode", settings_.createIfMissing ? "rwc" : "rw");
         url.setQuery(q);
         db_.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db_.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000");
+        db_.setConnectOptions("QSQLITE_OPEN_URI");
     } else {
-        db_.setHostName(settings.pgHost);
-        db_.setPort(settings.pgPort);
-        db_.setDatabaseName(settings.pgDatabase);
-        db_.setUserName(settings.pgUser);
-        db_.setPassword(settings.pgPassword);
+        db_.setHostName(settings_.pgHost);
+        db_.setPort(settings_.pgPort);
+        db_.setDatabaseName(settings_.pgDatabase);
+        db_.setUserName(settings_.pgUser);
+        db_.setPassword(settings_.pgPassword);
+        db_.setConnectOptions(kServerOptions);
     }
+    const qint64 started = steadyMs();
     if (!db_.open()) {
-        QString text = errorText(db_.lastError());
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName_);
-        throw DbError(dialect_->describeError(text.isEmpty() ? "无法打开数据库连接。" : text));
+        const QSqlError e = db_.lastError();
+        QString text = errorText(e);
+        closeConnection();
+        if (!file) throw diagnoseConnectFailure(settings_, text, steadyMs() - started);
+        throw dialect_->fault(e.nativeErrorCode(), text.isEmpty() ? "无法打开数据库连接。" : text, false);
     }
+    // The lock wait is ours: it gives up after the same 10 s, and at once when the user presses 取消.
+    if (sqlite3* h = sqliteHandle(db_)) sqlite3_busy_handler(h, &clsCurrentDb::sqliteBusy, this);
     try {
         QSqlQuery probe(db_);
         // Reading the catalogue makes the engine check that the file really is one of its databases.
-        run(probe, settings.engine == ConnectionSettings::Engine::SQLite ? "select count(*) from sqlite_master"
-                                                                           : "select 1",
-            {});
-        for (const QString& stmt : dialect_->sessionSetup()) run(probe, stmt, {});
+        execute(probe, file ? "select count(*) from sqlite_master" : "select 1", {});
+        for (const QString& stmt : dialect_->sessionSetup()) execute(probe, stmt, {});
     } catch (...) {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName_);
+        closeConnection();
         throw;
     }
 }
 
-clsCurrentDb::~clsCurrentDb()
+void clsCurrentDb::closeConnection()
 {
     if (db_.isOpen()) db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
+clsCurrentDb::~clsCurrentDb() { closeConnection(); }
+
+int clsCurrentDb::sqliteBusy(void* self, int count)
+{
+    auto* db = static_cast<clsCurrentDb*>(self);
+    const qint64 now = steadyMs();
+    if (count == 0) db->busySince_ = now;
+    if (db->cancelRequested_ || now - db->busySince_ >= kLockWaitMs) return 0;
+    sqlite3_sleep(count < 20 ? 5 : 20);
+    return 1;
+}
+
+DbError clsCurrentDb::failure(const QSqlError& error)
+{
+    if (cancelRequested_.exchange(false)) return DbError("操作已取消，本次没有保存。", DbErrorKind::Cancelled);
+    QString code = error.nativeErrorCode();
+    bool bad = false;
+    if (sqlite3* h = sqliteHandle(db_)) code = QString::number(sqlite3_extended_errcode(h));
+    if (PGconn* c = pgHandle(db_)) bad = PQstatus(c) == CONNECTION_BAD;
+    DbError e = dialect_->fault(code, errorText(error), bad);
+    if (!e.connectionGone()) return e;
+    broken_ = true;
+    if (transactionDepth_ == 0) return e;
+    const bool file = settings_.engine == ConnectionSettings::Engine::SQLite;
+    return DbError(withDetail((file ? kFileConnectionLost : kServerConnectionLost) +
+                                  "，本次修改没有保存（未完成的修改已被撤销，数据保持原样）。连接恢复后请重新保存。",
+                              errorText(error)),
+                   DbErrorKind::NotSaved);
+}
+
 void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    // A query made before the connection was made again still points at the closed one.
+    if (ensureConnected()) q = QSqlQuery(db_);
+    execute(q, sql, params);
+}
+
+void clsCurrentDb::execute(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     q.setForwardOnly(true);
     if (dialect_->numericAsText()) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -93,13 +282,135 @@ void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& par
     // definitions (never holding user input) go to the engine as they are.
     static const QRegularExpression prepared(R"(^\s*\(?\s*(select|insert|update|delete|with|values)\b)",
                                              QRegularExpression::CaseInsensitiveOption);
-    if (params.isEmpty() && !prepared.match(sql).hasMatch()) {
-        if (!q.exec(sql)) throw DbError(dialect_->describeError(errorText(q.lastError())));
+    bool ok = false;
+    guarded([&] {
+        if (params.isEmpty() && !prepared.match(sql).hasMatch()) {
+            ok = q.exec(sql);
+            return;
+        }
+        if (!q.prepare(sql)) return;
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, dialect_->bindValue(params[i]));
+        ok = q.exec();
+    });
+    if (!ok) throw failure(q.lastError());
+}
+
+bool clsCurrentDb::ensureConnected()
+{
+    if (!broken_ || transactionDepth_ > 0 || onStatementThread) return false;
+    const QString lost = settings_.engine == ConnectionSettings::Engine::SQLite ? kFileConnectionLost : kServerConnectionLost;
+    for (;;) {
+        try {
+            closeConnection();
+            openConnection();
+            broken_ = false;
+            ++reconnections_;
+            return true;
+        } catch (const DbError& e) {
+            DbError gone(lost + "。\n" + e.description(), DbErrorKind::ConnectionLost);
+            if (!lostHandler_ || !lostHandler_(gone)) throw gone;
+        }
+    }
+}
+
+void clsCurrentDb::read(const std::function<void()>& work)
+{
+    ensureConnected();
+    try {
+        guarded(work);
+    } catch (const DbError& e) {
+        if (!e.connectionGone() || transactionDepth_ > 0 || onStatementThread) throw;
+        // The server restarted or the file's folder came back: the same read on a new connection.
+        broken_ = true;
+        ensureConnected();
+        guarded(work);
+    }
+}
+
+void clsCurrentDb::guarded(const std::function<void()>& work)
+{
+    StatementWaiter* waiter = installedWaiter;
+    if (onStatementThread || !waiter) {
+        work();
         return;
     }
-    if (!q.prepare(sql)) throw DbError(dialect_->describeError(errorText(q.lastError())));
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, dialect_->bindValue(params[i]));
-    if (!q.exec()) throw DbError(dialect_->describeError(errorText(q.lastError())));
+    // Something the window ran while it waited (a timer) must not use the connection the statement holds.
+    if (guarding_) throw DbError("上一个数据库操作还没有完成，请稍候再试。", DbErrorKind::Busy);
+    guarding_ = true;
+    cancelRequested_ = false;
+    PGconn* pg = pgHandle(db_);
+    sqlite3* file = sqliteHandle(db_);
+    PGcancel* cancel = pg ? PQgetCancel(pg) : nullptr;
+    const int socket = pg ? PQsocket(pg) : -1;
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr failed;
+    std::thread worker([&] {
+        onStatementThread = true;
+        try {
+            work();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        onStatementThread = false;
+        std::lock_guard<std::mutex> l(m);
+        done = true;
+        cv.notify_one();
+    });
+
+    waiter->begin();
+    const qint64 start = steadyMs();
+    bool dialog = false, cut = false;
+    qint64 cancelledAt = -1, nextPing = kFirstPingMs;
+    std::shared_ptr<std::atomic<int>> ping;
+    auto cutConnection = [&] {
+        // The blocked read on the socket returns at once; the driver then reports a lost connection.
+        if (socket >= 0 && !cut) ::shutdown(socket, SHUT_RDWR);
+        cut = true;
+    };
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> l(m);
+            if (cv.wait_for(l, std::chrono::milliseconds(15), [&] { return done; })) break;
+        }
+        const qint64 now = steadyMs() - start;
+        if (!dialog && now >= 1000) {
+            waiter->showDialog();
+            dialog = true;
+        }
+        if (!waiter->poll() && cancelledAt < 0) {
+            cancelRequested_ = true;
+            cancelledAt = now;
+            if (file) sqlite3_interrupt(file);
+            if (cancel) {
+                // The engine's cancel request; it may itself hang on a silent server, so off this thread.
+                std::thread([cancel] {
+                    char buf[256];
+                    PQcancel(cancel, buf, sizeof buf);
+                    PQfreeCancel(cancel);
+                }).detach();
+                cancel = nullptr;
+            }
+        }
+        if (cancelledAt >= 0 && now - cancelledAt > kCancelGraceMs) cutConnection();
+        if (pg && !cut) {
+            if (ping && ping->load() >= 0) {
+                if (ping->load() == PQPING_NO_RESPONSE) cutConnection();
+                ping.reset();
+                nextPing = now + kPingEveryMs;
+            } else if (!ping && now >= nextPing) {
+                ping = std::make_shared<std::atomic<int>>(-1);
+                startPing(settings_, ping);
+            }
+        }
+    }
+    worker.join();
+    if (cancel) PQfreeCancel(cancel);
+    guarding_ = false;
+    waiter->end();
+    if (failed) std::rethrow_exception(failed);
 }
 
 namespace {
@@ -125,11 +436,16 @@ TextColumn clsCurrentDb::ReadTextColumn(const QString& sql, const QVariantList& 
     TextColumn out;
     QVariantList bound;
     for (const QVariant& p : params) bound << dialect_->bindValue(p);
-    if (sqliteReadTextColumn(db_, clean, bound, out)) return out;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    run(q, clean, params);
-    while (q.next()) out.append(q.value(0).toString());
+    read([&] {
+        out = TextColumn();
+        if (sqliteReadTextColumn(db_, clean, bound, out)) return;
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        execute(q, clean, params);
+        while (q.next()) out.append(q.value(0).toString());
+        // A fetch that failed half-way is a failure, not a shorter list.
+        if (q.lastError().isValid()) throw failure(q.lastError());
+    });
     return out;
 }
 
@@ -160,23 +476,29 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
 {
     db_.ExeSql(db_.dialect().beginWrite());
     open_ = true;
-    ++db_.openWrites_;
+    ++db_.transactionDepth_;
     const QString lock = db_.dialect().writeLock();
     if (lock.isEmpty()) return;
-    QSqlQuery q(db_.connection());
-    if (!q.exec(lock)) {
-        const QString text = errorText(q.lastError());
+    try {
+        QSqlQuery q(db_.connection());
+        db_.execute(q, lock, {});
+    } catch (...) {
         // No destructor runs for a constructor that throws: end the transaction here.
-        q.exec("ROLLBACK");
-        --db_.openWrites_;
-        throw DbError(db_.dialect().describeError(text));
+        --db_.transactionDepth_;
+        open_ = false;
+        if (!db_.broken_) {
+            QSqlQuery q(db_.connection());
+            q.exec("ROLLBACK");
+        }
+        throw;
     }
 }
 
 Transaction::~Transaction()
 {
     if (!open_) return;
-    --db_.openWrites_;
+    --db_.transactionDepth_;
+    if (db_.broken_) return;   // the server (or the engine) already dropped the unfinished change
     QSqlQuery q(db_.connection());
     q.exec("ROLLBACK");
 }
@@ -185,7 +507,7 @@ void Transaction::commit()
 {
     db_.ExeSql("COMMIT");
     open_ = false;
-    --db_.openWrites_;
+    --db_.transactionDepth_;
 }
 
 namespace {
@@ -218,7 +540,10 @@ ConnectionSettings connectionSettingsFor(const QString& target)
         else if (key == "port") s.pgPort = value.toInt();
         else if (key == "user") s.pgUser = value;
         else if (key == "dbname") s.pgDatabase = value;
-        else if (key == "password") s.pgPassword = value;
+        else if (key == "password") {
+            s.pgPassword = value;
+            s.passwordGiven = true;
+        }
     };
     if (t.startsWith("postgresql://", Qt::CaseInsensitive) || t.startsWith("postgres://", Qt::CaseInsensitive)) {
         s.engine = ConnectionSettings::Engine::PostgreSQL;
@@ -227,6 +552,7 @@ ConnectionSettings connectionSettingsFor(const QString& target)
         s.pgPort = url.port(5432);
         s.pgUser = url.userName();
         s.pgPassword = url.password();
+        s.passwordGiven = url.userInfo().contains(':');
         s.pgDatabase = url.path().mid(1);
         for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) applyKey(k, v);
         return s;
@@ -256,14 +582,88 @@ QString describeTarget(const ConnectionSettings& s)
         .arg(s.pgDatabase);
 }
 
+QStringList missingSchemaParts(clsCurrentDb& db, int version)
+{
+    // What the catalogue holds, names folded to lower case (the server folds unquoted names).
+    QHash<QString, QSet<QString>> present;
+    const bool file = db.settings().engine == ConnectionSettings::Engine::SQLite;
+    QSqlQuery q(db.connection());
+    if (file) {
+        db.run(q, "select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                  "where m.type in ('table', 'view')", {});
+    } else {
+        db.run(q, "select table_name, column_name from information_schema.columns where table_schema = current_schema()", {});
+    }
+    while (q.next()) present[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
+    QStringList missing;
+    for (const TableDef& t : schemaTables()) {
+        if (t.sinceVersion > version) continue;
+        const auto it = present.constFind(t.name.toLower());
+        if (it == present.constEnd()) {
+            missing << "表 " + t.name;
+            continue;
+        }
+        for (const ColumnDef& c : t.columns)
+            if (!it->contains(c.name.toLower())) missing << "表 " + t.name + " 的列 " + c.name;
+    }
+    return missing;
+}
+
+void checkSchema(clsCurrentDb& db, int version)
+{
+    const QStringList missing = missingSchemaParts(db, version);
+    if (missing.isEmpty()) return;
+    int originals = 0, originalsMissing = 0;
+    for (const TableDef& t : schemaTables())
+        if (t.sinceVersion == 0) {
+            ++originals;
+            if (missing.contains("表 " + t.name)) ++originalsMissing;
+        }
+    if (originalsMissing == originals)
+        throw DbError("这个数据库中没有本程序的任何表（空文件，或其他程序的数据库）。请选择本程序的数据库，"
+                      "或用 --create-database 建立新数据库。",
+                      DbErrorKind::SchemaMismatch);
+    throw schemaMismatch(missing);
+}
+
+namespace {
+// The program-wide session's answer to a lost connection that does not come back by itself.
+bool askAfterLostConnection(const DbError& e)
+{
+    if (msgBoxDefaultTitle(e.description() + "\n按“重试”再次连接；按“退出”结束程序。", vbRetryExit | vbCritical) == vbRetry)
+        return true;
+    prompt().endProgram(1);
+    return false;
+}
+}  // namespace
+
 clsCurrentDb& CurrentDb()
 {
-    if (!currentInstance) {
+    while (!currentInstance) {
+        bool server = false;
         try {
-            auto opened = std::make_unique<clsCurrentDb>(settingsFromConfiguration());
+            const ConnectionSettings settings = settingsFromConfiguration();
+            server = settings.engine == ConnectionSettings::Engine::PostgreSQL;
+            auto opened = std::make_unique<clsCurrentDb>(settings);
+            // An empty file or a foreign database is refused before anything is written into it.
+            checkSchema(*opened, 0);
             // A database of an older version gets this version's tables; a newer one is refused.
             applyMigrations(*opened);
+            checkSchema(*opened, latestSchemaVersion());
+            opened->setConnectionLostHandler(askAfterLostConnection);
             currentInstance = std::move(opened);
+        } catch (const DbError& e) {
+            // A lock held by another program: the caller (the login) offers 重试 and 取消.
+            if (e.kind() == DbErrorKind::Busy) throw;
+            // A server is often only restarting: offer to try again.
+            if (server && msgBoxDefaultTitle(e.description() + "\n按“重试”再次连接；按“退出”结束程序。",
+                                             vbRetryExit | vbCritical) == vbRetry)
+                continue;
+            if (!server) msgBoxDefaultTitle(describe(e), vbOKOnly);
+            WriteIni("SqlUser", "");
+            WriteIni("SqlPSW", "");
+            WriteIni("SqlServer", "");
+            prompt().endProgram(1);
         } catch (const std::exception& e) {
             msgBoxDefaultTitle(describe(e), vbOKOnly);
             WriteIni("SqlUser", "");

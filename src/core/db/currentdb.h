@@ -3,12 +3,15 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include "core/db/dialect.h"
 #include "core/db/recordset.h"
 #include "core/db/textcolumn.h"
 
 class QSqlQuery;
+class QSqlError;
 
 namespace qv {
 
@@ -22,7 +25,10 @@ struct ConnectionSettings {
     bool createIfMissing = false;      // only for creating a new database file
     QString pgHost, pgDatabase, pgUser, pgPassword;
     int pgPort = 5432;
+    bool passwordGiven = false;        // a password came with the target (even an empty one)
 };
+
+class DbError;
 
 class clsCurrentDb {
 public:
@@ -58,9 +64,22 @@ public:
     // Prepares and runs a statement with bound values; throws DbError on failure.
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
 
+    // Runs a whole read (statement and fetching). When the connection was lost and no write
+    // transaction is open, reconnects as the same user and runs it once more without a word.
+    void read(const std::function<void()>& work);
+    // Asked when the connection is gone and reconnecting failed: true to try again (the program-wide
+    // session asks the user, 重试 or 退出). Without a handler the failure is thrown.
+    void setConnectionLostHandler(std::function<bool(const DbError&)> handler) { lostHandler_ = std::move(handler); }
+    bool inTransaction() const { return transactionDepth_ > 0; }
+    // The connection broke and has not been made again yet.
+    bool connectionBroken() const { return broken_; }
+    // The failure for a statement's error, decided from the engine's code; notes a lost connection.
+    DbError failure(const QSqlError& error);
+    // How many times the connection was made again after it broke.
+    int reconnections() const { return reconnections_; }
     // Whether a Transaction is open on this session: a single-row save then joins it instead of
     // starting its own, so the row and its audit-trail record land with the caller's work.
-    bool inWriteTransaction() const { return openWrites_ > 0; }
+    bool inWriteTransaction() const { return transactionDepth_ > 0; }
 
     // Creates the nine original tables, then applies every migration.
     void createSchema();
@@ -68,12 +87,30 @@ public:
     void createOriginalTables();
 
 private:
+    friend class Transaction;
+    void openConnection();
+    void closeConnection();
+    // run() without the reconnection check (used while connecting).
+    void execute(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    // Before a statement: a broken connection is made again (outside a write transaction); true
+    // when it was.
+    bool ensureConnected();
+    // Runs work on a helper thread while the window keeps answering (busy cursor, the waiting dialog
+    // after a second, 取消 sending the engine's cancel request). Inline without a waiter.
+    void guarded(const std::function<void()>& work);
+    static int sqliteBusy(void* self, int count);
+
     ConnectionSettings settings_;
     std::unique_ptr<Dialect> dialect_;
     QString connectionName_;
     QSqlDatabase db_;
-    int openWrites_ = 0;
-    friend class Transaction;
+    std::function<bool(const DbError&)> lostHandler_;
+    bool broken_ = false;
+    int transactionDepth_ = 0;
+    int reconnections_ = 0;
+    std::atomic<bool> guarding_{false};
+    std::atomic<bool> cancelRequested_{false};
+    std::atomic<qint64> busySince_{0};
 };
 
 // One write transaction: all of it lands or none. Rolls back unless committed.
@@ -95,6 +132,12 @@ private:
 clsCurrentDb& CurrentDb();
 bool CurrentDbExists();
 void ReleaseCurrentDb();     // closes the connection (the exit command)
+
+// The tables and columns the program needs (every table of a schema version up to `version`) that the
+// database lacks, as "table" or "table.column"; empty when none is missing.
+QStringList missingSchemaParts(clsCurrentDb& db, int version);
+// Throws DbError (SchemaMismatch) naming the missing parts.
+void checkSchema(clsCurrentDb& db, int version);
 
 // How the configuration chooses the engine; used by CurrentDb().
 ConnectionSettings settingsFromConfiguration();

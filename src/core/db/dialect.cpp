@@ -1,5 +1,6 @@
 #include "core/db/dialect.h"
 #include "core/dberror.h"
+#include "core/db/engineerror.h"
 #include <QDateTime>
 
 namespace qv {
@@ -145,6 +146,10 @@ public:
         if (engineText.contains("UNIQUE constraint failed", Qt::CaseInsensitive))
             return kKeyClash + engineText;
         return engineText;
+    }
+    DbError fault(const QString& code, const QString& engineText, bool) const override
+    {
+        return sqliteFault(code.toInt(), engineText);
     }
 };
 

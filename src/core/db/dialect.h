@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include "core/dberror.h"
 #include "model/schema.h"
 
 namespace qv {
@@ -43,6 +44,9 @@ public:
     virtual QString changeCounterQuery() const { return {}; }
     // Turns an engine's error text into the description shown to the user.
     virtual QString describeError(const QString& engineText) const { return engineText; }
+    // The failure for an engine error, decided from its code: SQLite's extended result code (as a
+    // number) or the server's SQLSTATE. connectionBad: the driver found the connection unusable.
+    virtual DbError fault(const QString& code, const QString& engineText, bool connectionBad) const = 0;
 
     // Whether exact numeric columns must be read as their decimal text (the driver would otherwise
     // hand them over as doubles, losing digits of large amounts).

@@ -1,4 +1,5 @@
 #include "core/db/dialect.h"
+#include "core/db/engineerror.h"
 #include <QRegularExpression>
 
 namespace qv {
@@ -100,15 +101,23 @@ public:
         if (engineType == kNumericOid && !raw.isNull()) return raw.toDouble();
         return raw;
     }
-    QString describeError(const QString& rawText) const override
+    // The server quotes the statement it ran (with the driver's generated statement name) and marks
+    // the position: noise for the user, and it differs between two runs of the same failure.
+    static QString withoutContext(const QString& rawText)
     {
-        // The server quotes the statement it ran (with the driver's generated statement name) and marks
-        // the position: noise for the user, and it differs between two runs of the same failure.
         QStringList kept;
         static const QRegularExpression context(R"(^(LINE \d+:|\s*\^\s*$))");
         for (const QString& line : rawText.split('\n'))
             if (!context.match(line).hasMatch()) kept << line;
-        const QString engineText = kept.join('\n').trimmed();
+        return kept.join('\n').trimmed();
+    }
+    DbError fault(const QString& code, const QString& rawText, bool connectionBad) const override
+    {
+        return postgresFault(code, withoutContext(rawText), connectionBad);
+    }
+    QString describeError(const QString& rawText) const override
+    {
+        const QString engineText = withoutContext(rawText);
         if (engineText.contains("duplicate key value", Qt::CaseInsensitive)) return kKeyClash + engineText;
         if (engineText.contains("lock timeout", Qt::CaseInsensitive))
             return "数据库正被其他工作站占用，等待超时，本次没有保存：" + engineText;

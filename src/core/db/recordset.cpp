@@ -5,6 +5,7 @@
 #include "core/dberror.h"
 #include "model/schema.h"
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -59,17 +60,24 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
 {
     const Dialect& dialect = db->dialect();
     const QString text = withKeyOrder(sql, dialect);
-    ResultTable native;
     QVector<bool> known;
-    if (sqliteReadAll(db->connection(), text, boundValues(dialect, params), native)) {
-        names_ = std::move(native.names);
-        rows_ = std::move(native.rows);
-        for (const QString& name : names_) {
-            const ColumnDef* c = findColumn(name);
-            types_ << (c ? c->type : ValueType::Text);
-            known << (c != nullptr);
+    // A read: after a server restart it runs once more on the new connection.
+    db->read([&] {
+        names_.clear();
+        rows_.clear();
+        types_.clear();
+        known.clear();
+        ResultTable native;
+        if (sqliteReadAll(db->connection(), text, boundValues(dialect, params), native)) {
+            names_ = std::move(native.names);
+            rows_ = std::move(native.rows);
+            for (const QString& name : names_) {
+                const ColumnDef* c = findColumn(name);
+                types_ << (c ? c->type : ValueType::Text);
+                known << (c != nullptr);
+            }
+            return;
         }
-    } else {
         QSqlQuery q(db->connection());
         db->run(q, text, params);
         const QSqlRecord rec = q.record();
@@ -88,8 +96,10 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
             }
             rows_.push_back(r.take());
         }
+        // A fetch that failed half-way is a failure, not a shorter list.
+        if (q.lastError().isValid()) throw db->failure(q.lastError());
         q.finish();
-    }
+    });
     // Computed fields (counts, sums) take their type from what the engine returned.
     for (int i = 0; i < names_.size(); ++i) {
         if (known[i]) continue;

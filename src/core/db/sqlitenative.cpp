@@ -1,5 +1,6 @@
 #include "core/db/sqlitenative.h"
 #include "core/dberror.h"
+#include "core/db/engineerror.h"
 #include "model/schema.h"
 #include <QDate>
 #include <QSqlDriver>
@@ -64,7 +65,7 @@ void prepare(sqlite3* conn, const QString& sql, const QVariantList& params, Stat
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+        throw sqliteFault(sqlite3_extended_errcode(conn), QString::fromUtf8(sqlite3_errmsg(conn)));
     if (s.st)
         for (int i = 0; i < params.size(); ++i) bind(s.st, i + 1, params[i]);
 }
@@ -83,7 +84,7 @@ bool sqliteReadTextColumn(QSqlDatabase& db, const QString& sql, const QVariantLi
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
         out.append(t, t ? sqlite3_column_bytes(s.st, 0) : 0);
     }
-    if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    if (rc != SQLITE_DONE) throw sqliteFault(sqlite3_extended_errcode(conn), QString::fromUtf8(sqlite3_errmsg(conn)));
     return true;
 }
 
@@ -174,7 +175,7 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
         }
         out.rows.push_back(row.take());
     }
-    if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    if (rc != SQLITE_DONE) throw sqliteFault(sqlite3_extended_errcode(conn), QString::fromUtf8(sqlite3_errmsg(conn)));
     return true;
 }
 

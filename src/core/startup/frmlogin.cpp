@@ -104,7 +104,13 @@ frmLogin::frmLogin(QWidget* parent)
     SetTopMost(this, -1);
     DecorateCaptions();
     placeOnScreen();
-    LocateDatabase();   // may ask for the database; prepares the attachment folder
+    try {
+        LocateDatabase();   // may ask for the database; prepares the attachment folder
+    } catch (const DbError& e) {
+        // Under the splash's timer nothing else would catch it: say what is wrong and end cleanly.
+        msgBoxDefaultTitle(describe(e), vbCritical);
+        prompt().endProgram(1);
+    }
 }
 
 void frmLogin::placeOnScreen()
@@ -146,28 +152,54 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+namespace {
+enum class Check { Accepted, Refused, Stop };
+
+// Checks the name and password; Stop when the check could not be made (the message was shown).
+Check checkLogin(const QString& user, const QString& password)
+{
+    for (;;) {
+        try {
+            // The name is bound, never spliced: a name with a quote is just a name nobody has.
+            auto rs = CurrentDb().OpenRecordset("Select * From tblUser Where UserName=?", adOpenKeyset,
+                                                adLockOptimistic, user);
+            bool ok = false;
+            if (rs->RecordCount() == 1) {
+                rs->MoveFirst();
+                if (verifyPassword(rs->value("PassWord").toString(), password)) {
+                    LoginSucceeded = true;
+                    CurrentUserName = user;
+                    CurrentUserLevel = rs->text("UserLevel");
+                    ok = true;
+                }
+            }
+            rs->Close();
+            recordLogin(CurrentDb(), user, ok);
+            return ok ? Check::Accepted : Check::Refused;
+        } catch (const DbError& e) {
+            if (e.kind() == DbErrorKind::Cancelled) return Check::Stop;   // the user gave up waiting
+            if (e.kind() != DbErrorKind::Busy) {
+                msgBoxDefaultTitle(describe(e));
+                return Check::Stop;
+            }
+            // Another program holds the database: wait for it instead of starting the program again.
+            if (msgBoxDefaultTitle(frmLogin::kLoginBusyText + "\n详细信息：" + e.description(), vbRetryCancel | vbExclamation) != vbRetry)
+                return Check::Stop;
+        } catch (const std::exception& e) {
+            msgBoxDefaultTitle(describe(e));
+            return Check::Stop;
+        }
+    }
+}
+}  // namespace
+
+const QString frmLogin::kLoginBusyText = "数据库正被其他程序或工作站占用，暂时无法登录。\n按“重试”再试一次，按“取消”返回登录窗口。";
+
 void frmLogin::IsBOK_Click()
 {
-    bool accepted = false;
-    try {
-        // The name is bound, never spliced: a name with a quote is just a name nobody has.
-        auto rs = CurrentDb().OpenRecordset("Select * From tblUser Where UserName=?", adOpenKeyset,
-                                            adLockOptimistic, txtUser->text());
-        if (rs->RecordCount() == 1) {
-            rs->MoveFirst();
-            if (verifyPassword(rs->value("PassWord").toString(), txtPws->text())) {
-                LoginSucceeded = true;
-                CurrentUserName = txtUser->text();
-                CurrentUserLevel = rs->text("UserLevel");
-                accepted = true;
-            }
-        }
-        rs->Close();
-        recordLogin(CurrentDb(), txtUser->text(), accepted);
-    } catch (const std::exception& e) {
-        msgBoxDefaultTitle(describe(e));
-        return;
-    }
+    const Check result = checkLogin(txtUser->text(), txtPws->text());
+    if (result == Check::Stop) return;
+    const bool accepted = result == Check::Accepted;
     if (accepted) {
         close();
         return;

@@ -15,6 +15,8 @@ class frmLogin : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxAttempts = 10;
+    // Shown when another program holds the database during the login (with 重试 and 取消).
+    static const QString kLoginBusyText;
 
     explicit frmLogin(QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/startup/frmlogo.h"
 #include "core/startup/qttranslations.h"
+#include "core/waitdialog.h"
 #include <QApplication>
 
 namespace qv {
@@ -12,6 +13,8 @@ namespace qv {
 int startProgram(QApplication& app)
 {
     installQtTranslations(app);   // before the first window, so every Qt dialog and menu speaks Chinese
+    // A statement that waits on another workstation or a slow server keeps the window answering.
+    installWaitDialog();
     // An installed program keeps its data in the user's folder: the first start there makes it and says where.
     if (DataFolderIsUsers()) {
         const FirstStart made = prepareDataFolder(DataFolder());
