@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
       libsodium-dev libsqlite3-dev fonts-wqy-microhei sqlite3 xvfb xauth postgresql postgresql-client
-      poppler-utils libquazip1-qt6-dev python3-openpyxl libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev
+      poppler-utils libzip-dev python3-openpyxl libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev
       lintian desktop-file-utils appstream)
 # Qt's own dialogs and menus in Chinese.
 pkgs+=(qt6-translations-l10n)

@@ -2,6 +2,7 @@
 // The sales control board (销控表): every unit of a building with its sales state, the totals per
 // state for the building and the development, a unit's contract and plan, and the watch that tells
 // an open board when another workstation changed something. No widgets here.
+#include "services/paidflag.h"
 #include "core/db/currentdb.h"
 #include "model/values.h"
 #include <QDate>
@@ -21,8 +22,6 @@ enum class UnitState { ForSale = 0, Held = 1, Sold = 2, Overdue = 3, PaidUp = 4 
 constexpr int kUnitStateCount = 5;
 QString stateName(UnitState s);   // "可售", "保留", "已售", "逾期", "已付清"
 
-// A paid flag counts as paid when, without the blanks around it, it is "是".
-bool isPaidText(const QString& paid);
 
 struct BoardUnit {
     QString id;                      // hos_id as stored

@@ -49,13 +49,6 @@ QString textOf(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toStri
 
 }  // namespace
 
-bool isPaidText(const QString& paid)
-{
-    QString s = paid;
-    for (const QString& b : blanks()) s.remove(b);
-    return s == QStringLiteral("是");
-}
-
 OverdueStatement overdueStatement(const Dialect& dialect, const OverdueCriteria& criteria)
 {
     const QString good = "(" + dialect.readableDate("Add_date") + " and " + dialect.readableNumber("Add_money") + ")";
@@ -145,20 +138,20 @@ OverdueResult findOverdue(clsCurrentDb& db, const OverdueCriteria& criteria)
     return result;
 }
 
-QVector<PlanLine> planLines(clsCurrentDb& db, qint64 contractId, const QDate& asOf)
+QVector<OverduePlanLine> planLines(clsCurrentDb& db, qint64 contractId, const QDate& asOf)
 {
     const QString order = db.dialect().appendOrder();
     RecordsetPtr rs = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?" +
                                            (order.isEmpty() ? QString() : " order by " + order),
                                        1, 1, QVariantList{contractId});
-    QVector<PlanLine> lines;
+    QVector<OverduePlanLine> lines;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        PlanLine l;
+        OverduePlanLine l;
         l.date = rs->value(1);
         l.money = rs->value(2);
         l.paid = rs->text(3);
         l.readable = l.date.typeId() == QMetaType::QDate && l.date.toDate().isValid() &&
-                     l.money.typeId() == QMetaType::Double;
+                     l.money.userType() == qMetaTypeId<Currency>();
         const bool paid = !rs->isNull(3) && isPaidText(l.paid);
         l.overdue = l.readable && !paid && l.date.toDate() < asOf;
         lines.push_back(l);

@@ -6,6 +6,7 @@
 // A plan row is overdue on an as-of date when its date lies before that date and its paid text,
 // without surrounding blanks, is not "是". A row not marked paid whose date or amount cannot be read
 // is never overdue; such rows are counted so that the screen can say so.
+#include "services/paidflag.h"
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -56,18 +57,16 @@ OverdueStatement overdueStatement(const Dialect& dialect, const OverdueCriteria&
 // Runs the query: one statement, whatever the number of contracts. Throws DbError.
 OverdueResult findOverdue(clsCurrentDb& db, const OverdueCriteria& criteria);
 
-// Whether a paid text marks the row paid: "是" without surrounding blanks.
-bool isPaidText(const QString& paid);
 
 // One plan row of a contract, in append order, classified on the as-of date.
-struct PlanLine {
+struct OverduePlanLine {
     QVariant date;     // as read: a QDate when readable
-    QVariant money;    // as read: a number when readable
+    QVariant money;    // as read: a Currency when readable
     QString paid;
     bool readable = true;   // date and amount both readable
     bool overdue = false;
 };
-QVector<PlanLine> planLines(clsCurrentDb& db, qint64 contractId, const QDate& asOf);
+QVector<OverduePlanLine> planLines(clsCurrentDb& db, qint64 contractId, const QDate& asOf);
 
 struct CollectionLine {
     QVariant date;

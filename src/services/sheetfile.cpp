@@ -6,8 +6,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <QIODevice>
+#include <zip.h>
 #include <cmath>
 #include <memory>
 
@@ -17,13 +17,58 @@ namespace {
 
 bool isXlsx(const QString& path) { return QFileInfo(path).suffix().compare("xlsx", Qt::CaseInsensitive) == 0; }
 
+// The workbook's zip (libzip: its names do not clash with the zip code inside the xlsx writer).
+struct ZipArchive {
+    zip_t* za = nullptr;
+    explicit ZipArchive(const QString& path)
+    {
+        int error = 0;
+        za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    }
+    ~ZipArchive()
+    {
+        if (za) zip_discard(za);
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+    zip_file_t* openMember(const QString& name) const
+    {
+        if (!za) return nullptr;
+        const zip_int64_t index = zip_name_locate(za, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        return index < 0 ? nullptr : zip_fopen_index(za, zip_uint64_t(index), 0);
+    }
+};
+
+// A member of the zip as a sequential device, so a long sheet is parsed as it is inflated.
+class ZipMemberDevice : public QIODevice {
+public:
+    explicit ZipMemberDevice(zip_file_t* f) : f_(f) { open(QIODevice::ReadOnly); }
+    ~ZipMemberDevice() override
+    {
+        if (f_) zip_fclose(f_);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (!f_) return -1;
+        const zip_int64_t n = zip_fread(f_, data, zip_uint64_t(maxSize));
+        return n < 0 ? -1 : qint64(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* f_;
+};
+
 // One member of the workbook's zip, read whole (the small parts: workbook, relations, styles).
-QByteArray zipMember(QuaZip& zip, const QString& name)
+QByteArray zipMember(const ZipArchive& zip, const QString& name)
 {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) return {};
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
+    zip_file_t* f = zip.openMember(name);
+    if (!f) return {};
+    ZipMemberDevice d(f);
+    return d.readAll();
 }
 
 QString memberPath(QString target)
@@ -85,7 +130,7 @@ QDate serialDate(double serial, bool base1904)
 }
 
 struct Workbook {
-    QuaZip zip;
+    ZipArchive zip;
     QStringList sheetNames;
     QStringList sheetPaths;
     QStringList sharedStrings;
@@ -97,7 +142,7 @@ struct Workbook {
 std::unique_ptr<Workbook> openWorkbook(const QString& path)
 {
     auto wb = std::make_unique<Workbook>(path);
-    if (!wb->zip.open(QuaZip::mdUnzip))
+    if (!wb->zip.za)
         throw SheetFileError(QString("无法读取Excel文件（不是有效的.xlsx文件）：%1").arg(path));
     const QByteArray book = zipMember(wb->zip, "xl/workbook.xml");
     if (book.isEmpty()) throw SheetFileError(QString("Excel文件中没有工作簿内容：%1").arg(path));
@@ -162,10 +207,9 @@ void readWorksheet(Workbook& wb, const QString& sheet, const SheetRowSink& sink)
         if (index < 0) throw SheetFileError(QString("Excel文件中没有名为“%1”的工作表。").arg(sheet));
     }
     if (wb.sheetPaths.isEmpty()) throw SheetFileError("Excel文件中没有工作表。");
-    if (!wb.zip.setCurrentFile(wb.sheetPaths[index], QuaZip::csInsensitive))
-        throw SheetFileError(QString("Excel文件中缺少工作表“%1”的内容。").arg(wb.sheetNames[index]));
-    QuaZipFile f(&wb.zip);
-    if (!f.open(QIODevice::ReadOnly)) throw SheetFileError("无法读取Excel文件中的工作表。");
+    zip_file_t* member = wb.zip.openMember(wb.sheetPaths[index]);
+    if (!member) throw SheetFileError(QString("Excel文件中缺少工作表“%1”的内容。").arg(wb.sheetNames[index]));
+    ZipMemberDevice f(member);
 
     QXmlStreamReader xml(&f);
     SheetRow row;

@@ -132,7 +132,7 @@ void TestOverdue::rule()
     }
     QCOMPARE(r.total, overdue ? money("1000.5") : Currency{});
     // The detail of the contract marks the same row.
-    const QVector<PlanLine> lines = planLines(CurrentDb(), 1, kAsOf);
+    const QVector<OverduePlanLine> lines = planLines(CurrentDb(), 1, kAsOf);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].overdue, overdue);
 }
@@ -270,7 +270,7 @@ void TestOverdue::unreadableRows()
     QCOMPARE(r.contracts[0].overdueAmount, money("100"));
     QCOMPARE(r.unreadableRows, 6);
 
-    const QVector<PlanLine> lines = planLines(CurrentDb(), 1, kAsOf);
+    const QVector<OverduePlanLine> lines = planLines(CurrentDb(), 1, kAsOf);
     QCOMPARE(lines.size(), 6);
     const QList<bool> readable{true, false, false, false, false, false};
     for (int i = 0; i < lines.size(); ++i) {
@@ -292,7 +292,7 @@ void TestOverdue::planAndCollectionsOfOneContract()
     insertCollection("SK2", 2, 9);
     insertCollection("SK3", 1, 0.5);
 
-    const QVector<PlanLine> plan = planLines(CurrentDb(), 1, kAsOf);
+    const QVector<OverduePlanLine> plan = planLines(CurrentDb(), 1, kAsOf);
     // In the order appended, each classified.
     QCOMPARE(plan.size(), 3);
     QCOMPARE(plan[0].date.toDate(), QDate(2026, 12, 20));

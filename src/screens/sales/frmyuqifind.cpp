@@ -233,7 +233,7 @@ void frmyuqifind::gridyuqiClick()
             return;
         }
         const OverdueContract& o = result_.contracts[r - 1];
-        const QVector<PlanLine> plan = planLines(CurrentDb(), o.contractId, listedAsOf_);
+        const QVector<OverduePlanLine> plan = planLines(CurrentDb(), o.contractId, listedAsOf_);
         const QVector<CollectionLine> paid = collectionLines(CurrentDb(), o.contractId);
         layoutGrid(gridyuding, int(plan.size()) + 1, 4);
         {
@@ -244,7 +244,7 @@ void frmyuqifind::gridyuqiClick()
             gridyuding->setTextMatrix(0, 2, "是否已付款");
             gridyuding->setTextMatrix(0, 3, "逾期");
             for (int k = 0; k < plan.size(); ++k) {
-                const PlanLine& l = plan[k];
+                const OverduePlanLine& l = plan[k];
                 gridyuding->setTextMatrix(k + 1, 0, cellText(l.date, ValueType::Date));
                 gridyuding->setTextMatrix(k + 1, 1, cellText(l.money, ValueType::Currency));
                 gridyuding->setTextMatrix(k + 1, 2, l.paid);
@@ -285,11 +285,10 @@ void frmyuqifind::cmdprintClick()
             letter.unit = o.unit;
             letter.contractId = o.contractId;
             letter.asOf = listedAsOf_;
-            for (const PlanLine& l : planLines(CurrentDb(), o.contractId, listedAsOf_)) {
+            for (const OverduePlanLine& l : planLines(CurrentDb(), o.contractId, listedAsOf_)) {
                 if (!l.overdue) continue;
-                const auto amount = Currency::fromDouble(l.money.toDouble());
-                if (!amount) throw DbError("合同 " + QString::number(o.contractId) + " 的付款金额无法读取。");
-                letter.lines.push_back({l.date.toDate(), *amount});
+                // An overdue row is a readable one: its amount was read as exact currency.
+                letter.lines.push_back({l.date.toDate(), l.money.value<Currency>()});
             }
             pages.push_back(renderLetter(letter));
         }
