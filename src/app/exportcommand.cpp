@@ -12,6 +12,7 @@
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmsalemanfind.h"
+#include "screens/sales/frmyuqifind.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
@@ -42,6 +43,7 @@ const QVector<ListEntry>& lists()
         {"contracts", make<frmhetongfind>, "gridhetong"},
         {"fees", make<frmshoufeifind>, "MSHFlexGrid1"},
         {"collections", make<frmshoukuanfind>, "MSHFlexGrid1"},
+        {"overdue", make<frmyuqifind>, "gridyuqi"},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "core/dberror.h"
 #include "model/schema.h"
 #include "model/unitnumber.h"
+#include "services/export/export.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -424,8 +425,52 @@ ImportResult applyImport(clsCurrentDb& db, const ImportPlan& plan, const QString
     return result;
 }
 
+namespace {
+// The report's rows for the list writer: the summary, then every refused row.
+class ReportRows : public ExportRows {
+public:
+    explicit ReportRows(const ImportPlan& plan) : plan_(plan)
+    {
+        for (int i = 0; i < plan.rows.size(); ++i)
+            if (plan.rows[i].outcome == ImportRow::Outcome::Refused) refused_ << i;
+    }
+    qint64 rowCount() const override { return refused_.size() + 1; }
+    QString cell(qint64 row, int column) const override
+    {
+        if (row == 0) return column == 0 ? importSummary(plan_) : QString();
+        const ImportRow& r = plan_.rows[refused_[int(row - 1)]];
+        if (column == 0) return QString::number(r.rowNumber);
+        if (column == 1) return outcomeText(r.outcome);
+        if (column == 2) return r.reason;
+        return r.cells.value(column - 3);
+    }
+
+private:
+    const ImportPlan& plan_;
+    QVector<int> refused_;
+};
+}  // namespace
+
 void saveImportReport(const ImportPlan& plan, const QString& path)
 {
+    if (path.endsWith(".xlsx", Qt::CaseInsensitive)) {
+        // Every column text: the refused cells go back as the file had them, for fixing and re-importing.
+        QVector<ExportColumn> columns{{"行号", ExportKind::Text, 8}, {"结果", ExportKind::Text, 6}, {"原因", ExportKind::Text, 40}};
+        for (const QString& h : plan.header) columns.push_back({h, ExportKind::Text, 14});
+        const ReportRows rows(plan);
+        ExportRequest request;
+        request.path = path;
+        request.format = ExportFormat::Xlsx;
+        request.sheetName = "导入报告";
+        request.columns = columns;
+        request.rows = &rows;
+        try {
+            writeExport(request);
+        } catch (const ExportError& e) {
+            throw DbError(e.message());
+        }
+        return;
+    }
     auto csvField = [](QString s) {
         if (s.contains(QRegularExpression("[\",\r\n]")) || s.startsWith(' ') || s.endsWith(' '))
             s = "\"" + s.replace("\"", "\"\"") + "\"";

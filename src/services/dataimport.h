@@ -86,8 +86,9 @@ struct ImportResult {
 // on any failure nothing is written and the DbError propagates.
 ImportResult applyImport(clsCurrentDb& db, const ImportPlan& plan, const QString& screen = QStringLiteral("数据导入"));
 
-// The report: one line per refused row (row number, reason, its cells) after a summary; written as CSV
-// (UTF-8 with a byte-order mark, CRLF), to a temporary name renamed when complete. Throws DbError.
+// The report: one line per refused row (row number, reason, its cells) after a summary; written as an
+// Excel workbook (a path ending in .xlsx) or as CSV (UTF-8 with a byte-order mark, CRLF), to a temporary
+// name renamed when complete. Throws DbError.
 void saveImportReport(const ImportPlan& plan, const QString& path);
 // The summary line: "新增 N 行，更新 N 行，不变 N 行，拒绝 N 行".
 QString importSummary(const ImportPlan& plan);

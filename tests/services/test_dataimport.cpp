@@ -206,6 +206,22 @@ private slots:
         QCOMPARE(lines.value(0), QString::number(2 + p.count(O::Refused)));
         QCOMPARE(lines.value(1), importSummary(p));
         QCOMPARE(lines.value(2), QString("3|220101198005060012"));
+
+        // The same as a workbook, its identifiers kept as text.
+        const QString book = dir.path() + "/报告.xlsx";
+        saveImportReport(p, book);
+        QProcess xl;
+        xl.start("/usr/bin/python3", {"-c",
+                                      "import openpyxl,sys\n"
+                                      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "rows=list(ws.iter_rows(values_only=True))\n"
+                                      "print(len(rows)); print(rows[1][0]); print(str(rows[2][0])+'|'+str(rows[2][3]))",
+                                      book});
+        xl.waitForFinished(30000);
+        const QStringList got = QString::fromUtf8(xl.readAllStandardOutput()).split('\n');
+        QCOMPARE(got.value(0), QString::number(2 + p.count(O::Refused)));
+        QCOMPARE(got.value(1), importSummary(p));
+        QCOMPARE(got.value(2), QString("3|220101198005060012"));
     }
 
     void mappingWithoutTheKeyIsRefused()

@@ -138,8 +138,8 @@ DataImportScreen::DataImportScreen(QWidget* parent) : QWidget(parent)
     connect(cmdreport, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getSaveFileName(
             this, QStringLiteral("保存导入报告"),
-            QFileInfo(txtfile->text()).absolutePath() + "/导入报告-" + QDate::currentDate().toString("yyyyMMdd") + ".csv",
-            QStringLiteral("CSV 文件 (*.csv)"));
+            QFileInfo(txtfile->text()).absolutePath() + "/导入报告-" + QDate::currentDate().toString("yyyyMMdd") + ".xlsx",
+            QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)"));
         if (file.isEmpty()) return;
         try {
             saveImportReport(*plan_, file);
