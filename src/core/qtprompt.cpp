@@ -84,38 +84,44 @@ std::optional<QString> QtPromptService::inputSecret(const QString& promptText, c
     return answer;
 }
 
+namespace {
+// Without a printer the job goes to a PDF file when the user agrees and names one; false when not.
+bool pdfWhenNoPrinter(PromptService& prompts, QPrinter& printer, const QString& question, const QString& jobName)
+{
+    if (prompts.message(question, vbYesNo | vbQuestion, std::nullopt) != vbYes) return false;
+    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF", jobName + ".pdf",
+                                                      "PDF 文件 (*.pdf)");
+    if (file.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
+}
+
+void setUpJob(QPrinter& printer, const QString& jobName)
+{
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+}
+}  // namespace
+
 bool QtPromptService::printImage(const QImage& image, const QString& jobName)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        if (message("本机没有安装打印机，是否将收据保存为 PDF 文件？", vbYesNo | vbQuestion, std::nullopt) != vbYes)
-            return false;
-        QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF",
-                                                    jobName + ".pdf", "PDF 文件 (*.pdf)");
-        if (file.isEmpty()) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-    }
+    setUpJob(printer, jobName);
+    if (QPrinterInfo::defaultPrinter().isNull() &&
+        !pdfWhenNoPrinter(*this, printer, "本机没有安装打印机，是否将收据保存为 PDF 文件？", jobName))
+        return false;
     return paintImageOnPrinter(printer, image);
 }
 
 bool QtPromptService::printImageLandscape(const QImage& image, const QString& jobName)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
+    setUpJob(printer, jobName);
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        if (message("本机没有安装打印机，是否保存为 PDF 文件？", vbYesNo | vbQuestion, std::nullopt) != vbYes)
-            return false;
-        QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF",
-                                                    jobName + ".pdf", "PDF 文件 (*.pdf)");
-        if (file.isEmpty()) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-    }
+    if (QPrinterInfo::defaultPrinter().isNull() &&
+        !pdfWhenNoPrinter(*this, printer, "本机没有安装打印机，是否保存为 PDF 文件？", jobName))
+        return false;
     return paintImageOnPrinter(printer, image);
 }
 
@@ -123,17 +129,11 @@ bool QtPromptService::printPages(const QVector<QImage>& pages, const QString& jo
 {
     if (pages.isEmpty()) return false;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
+    setUpJob(printer, jobName);
     printer.setPageSize(QPageSize(QPageSize::A4));
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        if (message("本机没有安装打印机，是否将" + jobName + "保存为 PDF 文件？", vbYesNo | vbQuestion, std::nullopt) != vbYes)
+        if (!pdfWhenNoPrinter(*this, printer, "本机没有安装打印机，是否将" + jobName + "保存为 PDF 文件？", jobName))
             return false;
-        QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), "保存为 PDF",
-                                                    jobName + ".pdf", "PDF 文件 (*.pdf)");
-        if (file.isEmpty()) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
     } else {
         // Several pages: the user picks the printer and may print some of them only.
         QPrintDialog dialog(&printer, QApplication::activeWindow());
