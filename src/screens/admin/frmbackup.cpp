@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "screens/admin/backupfilerow.h"
 
 namespace qv {
 
@@ -22,21 +23,7 @@ frmbackup::frmbackup(QWidget* parent) : QDialog(parent)
     setObjectName("frmbackup");
     setWindowTitle("数据库备份");
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel("备份当前数据库的全部数据。备份时其他工作站可以继续工作。", this);
-    hint->setObjectName("lblHint");
-    layout->addWidget(hint);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel("备份文件：", this);
-    row->addWidget(label);
-    txtFile = new QLineEdit(this);
-    txtFile->setObjectName("txtFile");
-    txtFile->setMinimumWidth(420);
-    label->setBuddy(txtFile);
-    row->addWidget(txtFile, 1);
-    cmdBrowse = new QPushButton("浏览...", this);
-    cmdBrowse->setObjectName("cmdBrowse");
-    row->addWidget(cmdBrowse);
-    layout->addLayout(row);
+    addBackupFileRow(this, layout, "备份当前数据库的全部数据。备份时其他工作站可以继续工作。", txtFile, cmdBrowse);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     cmdBackup = new QPushButton("备份", this);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "screens/admin/backupfilerow.h"
 
 namespace qv {
 
@@ -25,21 +26,7 @@ frmrestore::frmrestore(QWidget* parent) : QDialog(parent)
     setObjectName("frmrestore");
     setWindowTitle("数据库恢复");
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel("用备份文件中的数据替换当前数据库的全部数据。恢复前会先备份当前数据。", this);
-    hint->setObjectName("lblHint");
-    layout->addWidget(hint);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel("备份文件：", this);
-    row->addWidget(label);
-    txtFile = new QLineEdit(this);
-    txtFile->setObjectName("txtFile");
-    txtFile->setMinimumWidth(420);
-    label->setBuddy(txtFile);
-    row->addWidget(txtFile, 1);
-    cmdBrowse = new QPushButton("浏览...", this);
-    cmdBrowse->setObjectName("cmdBrowse");
-    row->addWidget(cmdBrowse);
-    layout->addLayout(row);
+    addBackupFileRow(this, layout, "用备份文件中的数据替换当前数据库的全部数据。恢复前会先备份当前数据。", txtFile, cmdBrowse);
     lblInfo = new QLabel(this);
     lblInfo->setObjectName("lblInfo");
     lblInfo->setWordWrap(true);
