@@ -1,4 +1,4 @@
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/audit.h"
