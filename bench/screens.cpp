@@ -28,7 +28,7 @@
 #include "screens/reports/salesstatisticsscreen.h"
 #include "screens/sales/frmhetongfind.h"
 #include "screens/sales/frmyuqifind.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/sales/frmsalemanlogin.h"
 #include "screens/property/salesboard.h"
@@ -250,7 +250,7 @@ QVector<Screen> screens()
     list.push_back({"frmbuildinglogin", [] { return new frmbuildinglogin; }, {}});
     list.push_back({"Frmkehulogin", [] { return new Frmkehulogin; }, {}});
     list.push_back({"frmsalemanlogin", [] { return new frmsalemanlogin; }, {}});
-    list.push_back({"frmhetonglogin", [] { return new frmhetonglogin; }, {}});
+    list.push_back({"frmhetonglogin", [] { return new ContractRegistration; }, {}});
     list.push_back({"frmshoufeilogin", [] { return new frmshoufeilogin; }, {}});
     list.push_back({"frmshoukuanlogin", [] { return new frmshoukuanlogin; }, {}});
     list.push_back({"frmUser", [] { return new frmUser; }, {}});

@@ -10,7 +10,7 @@
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    frmhetonglogin screen;
+    ContractRegistration screen;
     std::vector<double> wall, cpu;
     for (int i = 0; i <= runs; ++i) {   // the first signing warms up and is not counted
         screen.cmdadd->click();        // 新合同

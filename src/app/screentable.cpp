@@ -18,7 +18,7 @@
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/payment/frmshoufeifind.h"
 #include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "screens/reports/salesstatisticsscreen.h"
 #include "screens/property/salesboard.h"
 #include "core/access.h"
@@ -37,7 +37,7 @@ QWidget* make() { return new Screen(); }
 // contract for a unit for sale. Modal over the board, as from the menu.
 void openContractFromBoard(qint64 contract, const QString& unit)
 {
-    auto* screen = new frmhetonglogin();
+    auto* screen = new ContractRegistration();
     applyAccess(screen);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->setWindowModality(Qt::ApplicationModal);
@@ -76,7 +76,7 @@ const QVector<ScreenEntry>& screenTable()
         {"chargelogin", true, make<frmshoufeilogin>},
         {"chargefind", false, make<frmshoufeifind>},
         {"salemanlogin", true, make<frmsalemanlogin>},
-        {"buildingsalebargain", true, make<frmhetonglogin>},
+        {"buildingsalebargain", true, make<ContractRegistration>},
         {"gatheringmanage", true, make<frmshoukuanlogin>},
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},

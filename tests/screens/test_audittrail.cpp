@@ -17,7 +17,7 @@
 #include "screens/payment/frmshoukuanlogin.h"
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QDateEdit>
@@ -58,7 +58,7 @@ enum class Op {
     FeeSaved, CollectionSaved, UserAdded, PasswordChanged, UserDeleted, LoggedIn, LoginFailed,
 };
 
-void signOn(frmhetonglogin& f, const QString& unit, ScriptedPrompt& p)
+void signOn(ContractRegistration& f, const QString& unit, ScriptedPrompt& p)
 {
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);   // 新合同
     f.combolounum->setEditText(unit);
@@ -72,7 +72,7 @@ void signOn(frmhetonglogin& f, const QString& unit, ScriptedPrompt& p)
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
 }
 
-void pick(frmhetonglogin& f, const QString& number)
+void pick(ContractRegistration& f, const QString& number)
 {
     const int at = f.combofind->findText(number);
     QVERIFY(at >= 0);
@@ -126,12 +126,12 @@ void run(Op op, ScriptedPrompt& p)
         break;
     }
     case Op::ContractSigned: {
-        frmhetonglogin f;
+        ContractRegistration f;
         signOn(f, kUnsold, p);
         break;
     }
     case Op::ContractAmended: {
-        frmhetonglogin f;
+        ContractRegistration f;
         pick(f, "2");
         f.combosaleid->setEditText("S001");
         p.expectMessage("修改成功！", vbExclamation, QString());
@@ -139,7 +139,7 @@ void run(Op op, ScriptedPrompt& p)
         break;
     }
     case Op::ContractVoided: {
-        frmhetonglogin f;
+        ContractRegistration f;
         pick(f, "3");
         p.expectMessage("确定要作废吗？", vbYesNo, QString(), vbYes);
         p.expectMessage("删除成功！", vbExclamation, QString());
@@ -320,7 +320,7 @@ private slots:
             // A contract whose second plan row is no date: the contract, its first plan row and the
             // record all roll back.
             ScriptedPrompt p;
-            frmhetonglogin f;
+            ContractRegistration f;
             QTest::mouseClick(f.cmdadd, Qt::LeftButton);
             f.combolounum->setEditText(kUnsold);
             f.combobuyerid->setEditText(kBuyer);

@@ -22,7 +22,7 @@
 #include "core/flexgrid.h"
 #include "model/schema.h"
 #include "screens/property/salesboard.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "services/board.h"
 #include "services/holds.h"
 #include "support/scriptedprompt.h"
@@ -459,7 +459,7 @@ private slots:
         ScriptedPrompt prompts;
         QCOMPARE(holdUnit(CurrentDb(), "01010102", "样板间", "管理员甲", "销控表"), HoldOutcome::Done);
         const int contracts = column("select Pct_ID from 合同").size();
-        frmhetonglogin f;
+        ContractRegistration f;
         f.cmdadd->click();
         f.combolounum->setEditText(" 01010102 ");   // the check compares the trimmed number, as the sold check
         f.combobuyerid->setEditText("110108197600001075");
@@ -489,7 +489,7 @@ private slots:
         TestDb t(true);
         ScriptedPrompt prompts;
         QCOMPARE(holdUnit(CurrentDb(), "01010202", "样板间", "管理员甲", "销控表"), HoldOutcome::Done);
-        frmhetonglogin f;
+        ContractRegistration f;
         f.SelectedContract = "3";
         f.displaymingxi();
         QCOMPARE(f.combolounum->currentText(), QString("01020302"));

@@ -14,7 +14,7 @@
 #include "core/session.h"
 #include "model/schema.h"
 #include "screens/property/salesboard.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "services/board.h"
 #include "services/holds.h"
 #include "support/testdb.h"
@@ -66,8 +66,8 @@ int worker(int argc, char** argv, bool sign)
     setPromptService(&prompt);
     CurrentUserName = "另一台";
     CurrentUserLevel = "2";
-    std::unique_ptr<frmhetonglogin> screen;
-    if (sign) screen = std::make_unique<frmhetonglogin>();
+    std::unique_ptr<ContractRegistration> screen;
+    if (sign) screen = std::make_unique<ContractRegistration>();
     else CurrentDb();
     while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(2);
     for (const QString& unit : units) {

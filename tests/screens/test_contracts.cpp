@@ -15,7 +15,7 @@
 
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -50,7 +50,7 @@ void type(QLineEdit* editor, const QString& text, bool enter)
 
 // Enters plan rows with the cell editor: date, Enter, amount, Enter ... starting in cell (1, 0).
 // Without a final Enter the editor stays in the last row.
-void enterPlan(frmhetonglogin& f, const QList<QPair<QString, QString>>& rows, bool enterAfterLast = true)
+void enterPlan(ContractRegistration& f, const QList<QPair<QString, QString>>& rows, bool enterAfterLast = true)
 {
     clickCell(f.gridhetong, 1, 0);
     for (int i = 0; i < rows.size(); ++i) {
@@ -59,7 +59,7 @@ void enterPlan(frmhetonglogin& f, const QList<QPair<QString, QString>>& rows, bo
     }
 }
 
-void fillContract(frmhetonglogin& f, const QString& unit)
+void fillContract(ContractRegistration& f, const QString& unit)
 {
     f.combolounum->setEditText(unit);
     f.combobuyerid->setEditText(kBuyer);
@@ -69,7 +69,7 @@ void fillContract(frmhetonglogin& f, const QString& unit)
     f.DTPicker2->setDate(QDate(2026, 10, 11));
 }
 
-QString signedNumber(frmhetonglogin& f) { return f.Label22->text(); }
+QString signedNumber(ContractRegistration& f) { return f.Label22->text(); }
 
 int count(const QString& sql, const QVariantList& params = {})
 {
@@ -82,7 +82,7 @@ RecordsetPtr plan(int id)
     return CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, id);
 }
 
-void pick(frmhetonglogin& f, const QString& number)
+void pick(ContractRegistration& f, const QString& number)
 {
     const int at = f.combofind->findText(number);
     QVERIFY2(at >= 0, qPrintable("contract " + number + " not in the list"));
@@ -135,7 +135,7 @@ void TestContracts::opening_fillsListsAndShowsNoContract()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QCOMPARE(f.windowTitle(), QString("售楼合同登记"));
     QCOMPARE(f.combolounum->count(), 48);
     QCOMPARE(f.combolounum->itemText(0), QString("01010101"));   // sold units stay in the list
@@ -178,7 +178,7 @@ void TestContracts::newContract_takesLastNumberPlusOne()
                            "'2026-01-01', '2026-01-02', null)",
                            id, QString("U%1").arg(id));
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     f.combolounum->setEditText("typed");
     f.txtcashzhekou->setText("9");
     f.Label27->setText("old");
@@ -213,7 +213,7 @@ void TestContracts::signing_storesContractAndEnteredPlanRows()
     QFETCH(int, stored);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
@@ -290,7 +290,7 @@ void TestContracts::signing_checksInOrder()
     QFETCH(QString, focus);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
@@ -333,7 +333,7 @@ void TestContracts::signing_rateAndOptionalPrices()
     QFETCH(QString, cash);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     fillContract(f, kUnsold);
     f.txtzhekou->setText(rate);
@@ -358,7 +358,7 @@ void TestContracts::signing_soldUnitRefusedUntilVoided()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     fillContract(f, "01010201");   // sold by contract 2
     p.expectMessage("此房已售出！", vbExclamation, kErr);
@@ -371,7 +371,7 @@ void TestContracts::signing_soldUnitRefusedUntilVoided()
     QVERIFY(!f.cmddel->isEnabled());
     f.close();
 
-    frmhetonglogin g;
+    ContractRegistration g;
     pick(g, "2");
     p.expectMessage("确定要作废吗？", vbYesNo, QString(), vbYes);
     p.expectMessage("删除成功！", vbExclamation, QString());
@@ -391,7 +391,7 @@ void TestContracts::signing_unknownUnitStoresNothing()
     // is not found, and nothing at all is stored.
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     fillContract(f, " " + kUnsold);
     enterPlan(f, {{"2026/10/11", "100000"}});
@@ -428,7 +428,7 @@ void TestContracts::signing_failureStoresNothing()
     QFETCH(QString, message);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     fillContract(f, kUnsold);
     f.txtzhekou->setText(rate);
@@ -467,7 +467,7 @@ void TestContracts::signing_numberTakenRefusedByKey()
     QFETCH(bool, byOtherWorkstation);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     QString taken = "5";
     if (byOtherWorkstation) {
@@ -505,7 +505,7 @@ void TestContracts::signing_twoWorkstationsRaceForOneUnit()
     // waits for the write lock, then its sold check sees the other's contract.
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     fillContract(f, kUnsold);
     enterPlan(f, {{"2026/10/11", "100000"}});
@@ -546,7 +546,7 @@ void TestContracts::numberReusedAfterVoidingTheLast()
     CurrentDb().ExeSql("insert into 合同 values (17, 'U17', 'x', 'S001', 1000, null, 0, null, null, null, null, '贷款', "
                        "null, '2026-01-01', '2026-01-02', null)");
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     QCOMPARE(f.Label22->text(), QString("18"));
     fillContract(f, kUnsold);
@@ -571,7 +571,7 @@ void TestContracts::cellEditor_enterWalksAndAddsRows()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
@@ -604,7 +604,7 @@ void TestContracts::display_showsContractLabelsAndPlan()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     pick(f, "2");
     QCOMPARE(f.Label22->text(), QString("2"));
     QCOMPARE(f.Label25->text(), QString("已签订"));
@@ -643,7 +643,7 @@ void TestContracts::amend_rewritesContractAndPlanInPlace()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     pick(f, "2");
@@ -716,7 +716,7 @@ void TestContracts::amend_ontoAnotherContractsUnitRefused()
         CurrentDb().ExeSql("delete from 合同 where Pct_ID = ?", voidFirst.toLongLong());
     }
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     pick(f, "2");   // unit 01010201
@@ -753,7 +753,7 @@ void TestContracts::amend_checks()
     QFETCH(QString, message);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     pick(f, "2");
     f.combolounum->setEditText("");           // the unit is not checked on amendment
     f.combobuyerid->setEditText(buyer);
@@ -781,7 +781,7 @@ void TestContracts::amend_failureStoresNothing()
     QFETCH(QString, message);
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     int id = 2;
     if (how == "entry") {
         QTest::mouseClick(f.cmdadd, Qt::LeftButton);
@@ -815,7 +815,7 @@ void TestContracts::void_confirmDeletesContractAndPlan()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     pick(f, "3");
     p.expectMessage("确定要作废吗？", vbYesNo, QString(), vbNo);
     QTest::mouseClick(f.cmddel, Qt::LeftButton);
@@ -861,7 +861,7 @@ void TestContracts::void_isAtomic()
                            " begin select raise(abort, '付款计划不能删除'); end");
     }
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     pick(f, "2");
     p.expectMessage("确定要作废吗？", vbYesNo, QString(), vbYes);
     QTest::mouseClick(f.cmddel, Qt::LeftButton);

@@ -18,7 +18,7 @@
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/sales/frmsalemanlogin.h"
 #include "support/scriptedprompt.h"
@@ -94,7 +94,7 @@ const QVector<QPair<const char*, Factory>>& screens()
     static const QVector<QPair<const char*, Factory>> list = {
         {"frmhuxinglogin", make<frmhuxinglogin>}, {"frmbuildinglogin", make<frmbuildinglogin>},
         {"Frmkehulogin", make<Frmkehulogin>}, {"frmsalemanlogin", make<frmsalemanlogin>},
-        {"frmhetonglogin", make<frmhetonglogin>}, {"frmshoufeilogin", make<frmshoufeilogin>},
+        {"frmhetonglogin", make<ContractRegistration>}, {"frmshoufeilogin", make<frmshoufeilogin>},
         {"frmshoukuanlogin", make<frmshoukuanlogin>}, {"frmUser", make<frmUser>},
         {"Frmbuildingstylefind", make<Frmbuildingstylefind>}, {"Frmbuildingfind", make<Frmbuildingfind>},
         {"Frmkehufind", make<Frmkehufind>}, {"frmsalemanfind", make<frmsalemanfind>},
@@ -157,7 +157,7 @@ void TestFieldCaptions::captions_data()
     QTest::newRow("a unit after a box is no caption") << Factory(make<frmbuildinglogin>) << "txtprice" << "报价：";
     QTest::newRow("caption above a tall value label") << Factory(make<frmbuildinglogin>) << "Label11" << "房型资料：";
     QTest::newRow("caption above a text area") << Factory(make<Frmkehulogin>) << "txtbeizhu" << "备注：";
-    QTest::newRow("empty value label") << Factory(make<frmhetonglogin>) << "Label22" << "合同编号：";
+    QTest::newRow("empty value label") << Factory(make<ContractRegistration>) << "Label22" << "合同编号：";
     QTest::newRow("list with a text of its own") << Factory(make<frmUser>) << "ComUserLevel" << "用户级别:";
     QTest::newRow("list chosen beside its box") << Factory(make<frmhuxinglogin>) << "Combo1" << "选择房型";
     QTest::newRow("option of a query") << Factory(make<Frmkehufind>) << "txtname" << "客户姓名";

@@ -19,7 +19,7 @@
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "screens/sales/frmsalemanfind.h"
 #include "screens/sales/frmsalemanlogin.h"
 #include "support/scriptedprompt.h"
@@ -59,7 +59,7 @@ const QVector<ScreenCase>& screenCases()
         {"frmbuildinglogin", make<frmbuildinglogin>, kRecord, 2},
         {"Frmkehulogin", make<Frmkehulogin>, kRecord, 2},
         {"frmsalemanlogin", make<frmsalemanlogin>, kRecord, 2},
-        {"frmhetonglogin", make<frmhetonglogin>, kRecord, 2},
+        {"frmhetonglogin", make<ContractRegistration>, kRecord, 2},
         {"frmshoufeilogin", make<frmshoufeilogin>, {"cmdsave"}, 2},
         {"frmshoukuanlogin", make<frmshoukuanlogin>, {"cmdsave", "cmddel"}, 2},
         {"frmUser", make<frmUser>, {"IsBAddUser", "IsBDel", "isBEditCode"}, 1},
@@ -101,7 +101,7 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"housestylelogin", false, make<frmhuxinglogin>},
         {"builinglogin", true, make<frmbuildinglogin>},
         {"buildingfind", false, make<Frmbuildingfind>},
-        {"buildingsalebargain", true, make<frmhetonglogin>},
+        {"buildingsalebargain", true, make<ContractRegistration>},
         {"adduser", false, make<frmUser>},
         {"auditlog", false, make<frmAuditLog>},
     };

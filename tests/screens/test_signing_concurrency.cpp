@@ -15,7 +15,7 @@
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "support/testdb.h"
 #include <QApplication>
 #include <QComboBox>
@@ -70,7 +70,7 @@ int signWorker(int argc, char** argv)
     const QStringList units = args.mid(at + 3);
     RecordingPrompt prompt;
     setPromptService(&prompt);
-    frmhetonglogin screen;
+    ContractRegistration screen;
     auto* cmdadd = screen.findChild<QPushButton*>("cmdadd");
     auto* label22 = screen.findChild<QLabel*>("Label22");
     auto* unitBox = screen.findChild<QComboBox*>("combolounum");
@@ -126,7 +126,7 @@ int signWorker(int argc, char** argv)
     return 0;
 }
 
-void pickContract(frmhetonglogin& screen, const QString& number)
+void pickContract(ContractRegistration& screen, const QString& number)
 {
     auto* list = screen.findChild<QComboBox*>("combofind");
     const int at = list->findText(number);
@@ -148,7 +148,7 @@ int amendWorker(int argc, char** argv)
     const QStringList actions = args.mid(at + 3);
     RecordingPrompt prompt;
     setPromptService(&prompt);
-    frmhetonglogin screen;
+    ContractRegistration screen;
     auto* modify = screen.findChild<QPushButton*>("cmdmodify");
     auto* voiding = screen.findChild<QPushButton*>("cmddel");
     auto* unitBox = screen.findChild<QComboBox*>("combolounum");

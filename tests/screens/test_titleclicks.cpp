@@ -9,7 +9,7 @@
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include "screens/sales/frmsalemanlogin.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
@@ -181,7 +181,7 @@ void TestTitleClicks::planTitleStartsTheEntryInTheFirstRow()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetonglogin f;
+    ContractRegistration f;
     showScreen(&f);
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);   // 新合同: the entry layout, the title row current
     FlexGrid* g = f.gridhetong;

@@ -1,13 +1,12 @@
 #include "screens/sales/contractregistration.h"
 #include "controls/datebox.h"
 #include "core/appservices.h"
-#include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "model/values.h"
-#include "services/holds.h"
+#include "services/contracts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,10 +22,6 @@
 #include <QListView>
 #include <QStringListModel>
 
-#include <cfloat>
-#include <cmath>
-#include <optional>
-
 namespace qv {
 
 namespace {
@@ -34,78 +29,12 @@ namespace {
 const QString kErrTitle = QStringLiteral("出错啦！");
 const QColor kValueBack(255, 224, 192);  // &H00C0E0FF&
 
-// The conversions the database applies to what the screen hands over. A text that is not a value
-// of the column's type fails the whole operation with a description the user can act on.
-float singleOf(const QString& text, const QString& what)
-{
-    const auto v = parseNumber(text);
-    if (!v || std::fabs(*v) > double(FLT_MAX))
-        throw DbError(what + "“" + text + "”不是有效的数字（类型不匹配）。");
-    return float(*v);
-}
-
-QVariant currencyOf(const QString& text, const QString& what)
-{
-    const auto v = Currency::parse(text);
-    if (!v) throw DbError(what + "“" + text + "”不是有效的金额（类型不匹配）。");
-    return QVariant::fromValue(*v);
-}
-
-// Dates as users type them: the short form "2026/9/1", also with "-" or "." or as "2026年9月1日".
-QDate dateOf(const QString& text, const QString& what)
-{
-    static const QRegularExpression re(R"(^(\d{4})\s*[/\-.年]\s*(\d{1,2})\s*[/\-.月]\s*(\d{1,2})\s*日?$)");
-    const auto m = re.match(text.trimmed());
-    QDate d;
-    if (m.hasMatch()) d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid()) throw DbError(what + "“" + text + "”不是有效的日期（类型不匹配）。");
-    return d;
-}
-
-// The number in Label22 as the integer key column takes it.
-qint32 contractNumberOf(const QString& text)
-{
-    const auto v = parseNumber(text);
-    const auto id = v ? toInteger(*v) : std::nullopt;
-    if (!id) throw DbError("合同编号“" + text + "”不是有效的整数（类型不匹配）。");
-    return *id;
-}
-
-// The contracts that name a unit (all columns), for the sold check.
-RecordsetPtr contractsOfUnit(clsCurrentDb& db, const QString& unit)
-{
-    return db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", 1, 3, unit.trimmed());
-}
-
-// The sold check of signing and amending, run inside their write transaction on the contracts that
-// name the unit: whether one other than `own` (the one being amended; none when signing) does.
-bool unitSold(Recordset& rs, const QString& unit, std::optional<qint32> own)
-{
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        if (rs.value(1).toString() != unit.trimmed()) continue;
-        if (own && rs.value(0).toLongLong() == *own) continue;
-        return true;
-    }
-    return false;
-}
-
-// A plan row's lines in a contract's audit record.
-QStringList planLines(int row, const QStringList& changes)
-{
-    QStringList out;
-    for (const QString& c : changes) out << QString("付款计划第%1行 ").arg(row) + c;
-    return out;
-}
-
 // Long numbers show from their first character.
 void showText(QComboBox* combo, const QString& text)
 {
     combo->setEditText(text);
     if (combo->lineEdit()) combo->lineEdit()->setCursorPosition(0);
 }
-
-// Optional columns take no value when their box is left blank.
-QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = -1, int h = -1)
 {
@@ -176,13 +105,13 @@ void setRed(QLabel* l)
 
 }  // namespace
 
-frmhetonglogin::frmhetonglogin(QWidget* parent) : QWidget(parent)
+ContractRegistration::ContractRegistration(QWidget* parent) : QWidget(parent)
 {
     buildControls();
     formLoad();
 }
 
-void frmhetonglogin::buildControls()
+void ContractRegistration::buildControls()
 {
     setObjectName("frmhetonglogin");
     setWindowTitle("售楼合同登记");
@@ -265,18 +194,18 @@ void frmhetonglogin::buildControls()
     cmddel = makeButton(this, "cmddel", "合同作废", 4200, 7440);
     cmdexit = makeButton(this, "cmdexit", "退出", 5880, 7440);
 
-    connect(combofind, &QComboBox::activated, this, &frmhetonglogin::combofindClick);
-    connect(cmdadd, &QPushButton::clicked, this, &frmhetonglogin::cmdaddClick);
-    connect(cmdmodify, &QPushButton::clicked, this, &frmhetonglogin::cmdmodifyClick);
-    connect(cmddel, &QPushButton::clicked, this, &frmhetonglogin::cmddelClick);
+    connect(combofind, &QComboBox::activated, this, &ContractRegistration::combofindClick);
+    connect(cmdadd, &QPushButton::clicked, this, &ContractRegistration::cmdaddClick);
+    connect(cmdmodify, &QPushButton::clicked, this, &ContractRegistration::cmdmodifyClick);
+    connect(cmddel, &QPushButton::clicked, this, &ContractRegistration::cmddelClick);
     connect(cmdexit, &QPushButton::clicked, this, &QWidget::close);
-    connect(gridhetong, &FlexGrid::Click, this, &frmhetonglogin::gridhetongClick);
-    connect(txtinput, &QLineEdit::textChanged, this, &frmhetonglogin::txtinputChange);
+    connect(gridhetong, &FlexGrid::Click, this, &ContractRegistration::gridhetongClick);
+    connect(txtinput, &QLineEdit::textChanged, this, &ContractRegistration::txtinputChange);
 
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 }
 
-void frmhetonglogin::formLoad()
+void ContractRegistration::formLoad()
 {
     try {
         auto& db = CurrentDb();
@@ -304,25 +233,71 @@ void frmhetonglogin::formLoad()
     combofind->setCurrentIndex(-1);
 }
 
-QVariant frmhetonglogin::numberParam(const QString& text)
+void ContractRegistration::setMode(Mode mode)
 {
-    const double v = leadingNumber(text);
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15) return QVariant(qlonglong(v));
-    return QVariant(v);
+    mode_ = mode;
+    cmdadd->setText(mode == Mode::Entering ? "签订合同" : "新合同");
 }
 
-QString frmhetonglogin::nextContractNumber() const
+ContractDraft ContractRegistration::draft(bool signing) const
 {
-    auto rs = CurrentDb().OpenRecordset("select * from 合同", 1, 3);
-    if (rs->RecordCount() == 0) return "1";   // the very first contract
-    rs->MoveLast();
-    const auto next = toInteger(rs->value(0).toDouble() + 1);
-    rs->Close();
-    if (!next) throw DbError("合同编号溢出。");
-    return QString::number(*next);
+    ContractDraft d;
+    d.number = Label22->text();
+    d.unit = combolounum->currentText();
+    d.buyer = combobuyerid->currentText();
+    d.salesperson = combosaleid->currentText();
+    d.discountRate = txtzhekou->text();
+    d.parkNo = txtcheweinum->text();
+    d.parkPrice = enteredAmount(txtcheweip->text());
+    d.baseNo = txtbasenum->text();
+    d.basePrice = txtbasep->text();
+    d.payMode = combofukuan->currentText();
+    d.bank = txtbank->text();
+    d.presignDate = DTPicker1->date();
+    d.signDate = DTPicker2->date();
+    // Signing takes the rows above the current one (the cell editor walks down as rows are
+    // entered); amending takes every row shown, with its paid column when the grid has one.
+    const int rows = signing ? gridhetong->Row() : gridhetong->Rows();
+    const bool paid = !signing && gridhetong->Cols() >= 3;
+    for (int i = 1; i < rows; ++i) {
+        d.plan.push_back({enteredDate(gridhetong->TextMatrix(i, 0)), enteredAmount(gridhetong->TextMatrix(i, 1)),
+                          paid ? std::optional<QString>(gridhetong->TextMatrix(i, 2)) : std::nullopt});
+    }
+    return d;
 }
 
-void frmhetonglogin::combofindClick(int index)
+void ContractRegistration::showRefusal(const ContractResult& r)
+{
+    QWidget* focus = nullptr;
+    switch (r.focus) {
+    case ContractField::Unit: focus = combolounum; break;
+    case ContractField::Buyer: focus = combobuyerid; break;
+    case ContractField::Salesperson: focus = combosaleid; break;
+    case ContractField::None: break;
+    }
+    switch (r.outcome) {
+    case ContractOutcome::Ok:
+        return;
+    case ContractOutcome::MissingUnit:
+    case ContractOutcome::MissingBuyer:
+    case ContractOutcome::MissingSalesperson:
+    case ContractOutcome::UnitSold:
+    case ContractOutcome::UnitHeld:
+        msgBox(r.message, vbExclamation, kErrTitle);
+        break;
+    case ContractOutcome::NumberTaken:
+        msgBox(r.message, vbExclamation, kErrTitle);
+        Label22->setText(r.nextNumber);
+        break;
+    case ContractOutcome::ChangedMeanwhile:
+    case ContractOutcome::Failed:
+        msgBoxDefaultTitle(r.message);
+        break;
+    }
+    if (focus) focus->setFocus();
+}
+
+void ContractRegistration::combofindClick(int index)
 {
     SelectedContract = combofind->itemText(index);
     try {
@@ -332,71 +307,56 @@ void frmhetonglogin::combofindClick(int index)
     }
 }
 
-void frmhetonglogin::displaymingxi()
+void ContractRegistration::displaymingxi()
 {
-    auto& db = CurrentDb();
-    const QVariant n = numberParam(SelectedContract);
-
-    auto rs = db.OpenRecordset("select 合同.*,楼盘.* from 合同,楼盘 where 合同.Pct_ID = ? and 合同.Pct_houseID = 楼盘.hos_id",
-                               1, 3, n);
-    Label25->setText("已签订");
-    Label22->setText(SelectedContract);
-    showText(combolounum, rs->text(1));
-    showText(combobuyerid, rs->text(2));
-    showText(combosaleid, rs->text(3));
-    txtprice->setText(rs->text(4));
-    txtzhekou->setText(rs->text(5));
-    txtcashzhekou->setText(rs->text(6));
-    txtcheweinum->setText(rs->text(7));
-    txtcheweip->setText(rs->text(8));
-    txtbasenum->setText(rs->text(9));
-    txtbasep->setText(rs->text(10));
-    showText(combofukuan, rs->text(11));
-    txtbank->setText(rs->text(12));
-    DTPicker1->setDate(rs->value(13).toDate());
-    DTPicker2->setDate(rs->value(14).toDate());
-    rs->Close();
-
-    rs = db.OpenRecordset("select 客户资料.* ,合同.* ,售楼人员.* from 客户资料, 合同,售楼人员 where  合同.Pct_ID = ? and "
-                          "合同.pct_buyerid = 客户资料.Hon_ID and 合同.Pct_salesID = 售楼人员.Sal_ID",
-                          1, 3, n);
-    Label27->setText(rs->text(1));
-    Label28->setText(rs->text(30));
-    rs->Close();
-
-    rs = db.OpenRecordset("select 合同.*,楼盘.*,户型.* from 合同,楼盘,户型 where  合同.Pct_ID = ? and "
-                          "合同.Pct_houseID = 楼盘.hos_id  and 楼盘.hos_hstid = 户型.Hst_ID",
-                          1, 3, n);
-    const QString price = rs->text(18);
-    const QString area = rs->text(20);
-    Label26->setText("面积：" + area + "；户型：" + rs->text(22) + "；报价：" + price);
-    Label23->setText(price);
-    // A single area times a currency price is a double-precision product.
-    Label24->setText(doubleText(double(float(rs->value(20).toDouble())) * rs->value(18).toDouble()));
-    rs->Close();
-
-    setgrid();
-    setgridhead();
-    displaygrid();
-}
-
-void frmhetonglogin::setgrid()
-{
-    try {
-        auto rs = CurrentDb().OpenRecordset("select 预计付款.* from 预计付款 where 预计付款.Add_pactid = ?", 1, 3,
-                                            numberParam(SelectedContract));
-        gridhetong->setFixedCols(0);
-        gridhetong->setCols(3);
-        gridhetong->setRows(rs->RecordCount() + 1);
-        gridhetong->setRowHeightTwips(315);
-        gridhetong->setAllColWidthsTwips(1300);
-        rs->Close();
-    } catch (const std::exception& e) {
-        msgBoxDefaultTitle(describe(e));
+    const ContractRecord c = loadContract(CurrentDb(), SelectedContract);
+    if (c.queried) {
+        Label25->setText("已签订");
+        Label22->setText(SelectedContract);
     }
+    if (c.hasContract) {
+        showText(combolounum, c.unit);
+        showText(combobuyerid, c.buyer);
+        showText(combosaleid, c.salesperson);
+        txtprice->setText(c.price);
+        txtzhekou->setText(c.discountRate);
+        txtcashzhekou->setText(c.cashDiscount);
+        txtcheweinum->setText(c.parkNo);
+        txtcheweip->setText(c.parkPrice);
+        txtbasenum->setText(c.baseNo);
+        txtbasep->setText(c.basePrice);
+        showText(combofukuan, c.payMode);
+        txtbank->setText(c.bank);
+        DTPicker1->setDate(c.presignDate);
+        DTPicker2->setDate(c.signDate);
+    }
+    if (c.hasNames) {
+        Label27->setText(c.buyerName);
+        Label28->setText(c.salespersonName);
+    }
+    if (c.hasUnit) {
+        Label26->setText("面积：" + c.unitArea + "；户型：" + c.unitType + "；报价：" + c.unitPrice);
+        Label23->setText(c.unitPrice);
+        Label24->setText(c.total);
+    }
+    if (!c.failure.isEmpty()) throw DbError(c.failure);
+
+    if (!c.hasPlan) msgBoxDefaultTitle(c.planFailure);
+    else setgrid(int(c.plan.size()));
+    setgridhead();
+    if (c.hasPlan) displaygrid(c.plan);
 }
 
-void frmhetonglogin::setgridhead()
+void ContractRegistration::setgrid(int planRows)
+{
+    gridhetong->setFixedCols(0);
+    gridhetong->setCols(3);
+    gridhetong->setRows(planRows + 1);
+    gridhetong->setRowHeightTwips(315);
+    gridhetong->setAllColWidthsTwips(1300);
+}
+
+void ContractRegistration::setgridhead()
 {
     gridhetong->setRow(0);
     gridhetong->setTextMatrix(0, 0, "日期");
@@ -404,37 +364,30 @@ void frmhetonglogin::setgridhead()
     gridhetong->setTextMatrix(0, 2, "是否已付款");
 }
 
-void frmhetonglogin::displaygrid()
+void ContractRegistration::displaygrid(const QVector<ContractRecord::PlanRow>& plan)
 {
-    try {
-        auto rs = CurrentDb().OpenRecordset("select 预计付款.* from 预计付款 where 预计付款.Add_pactid = ?", 1, 3,
-                                            numberParam(SelectedContract));
-        FlexGrid::Batch batch(*gridhetong);
-        int k = 0;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            ++k;
-            gridhetong->setTextMatrix(k, 0, rs->text(1));
-            gridhetong->setTextMatrix(k, 1, rs->text(2));
-            gridhetong->setTextMatrix(k, 2, rs->text(3));
-        }
-        rs->Close();
-    } catch (const std::exception& e) {
-        msgBoxDefaultTitle(describe(e));
+    FlexGrid::Batch batch(*gridhetong);
+    int k = 0;
+    for (const auto& row : plan) {
+        ++k;
+        gridhetong->setTextMatrix(k, 0, row.date);
+        gridhetong->setTextMatrix(k, 1, row.amount);
+        gridhetong->setTextMatrix(k, 2, row.paid);
     }
 }
 
-void frmhetonglogin::cmdaddClick()
+void ContractRegistration::cmdaddClick()
 {
-    if (cmdadd->text() == "签订合同") signContract();
+    if (mode_ == Mode::Entering) signContract();
     else newContract();
 }
 
-void frmhetonglogin::newContract()
+void ContractRegistration::newContract()
 {
-    cmdadd->setText("签订合同");
+    setMode(Mode::Entering);
     Label25->setText("未签订");
     try {
-        Label22->setText(nextContractNumber());
+        Label22->setText(nextContractNumber(CurrentDb()));
         cmdmodify->setEnabled(false);
         cmddel->setEnabled(false);
 
@@ -461,100 +414,17 @@ void frmhetonglogin::newContract()
     }
 }
 
-void frmhetonglogin::signContract()
+void ContractRegistration::signContract()
 {
-    const struct { QComboBox* box; const char* message; } required[] = {
-        {combolounum, "楼盘编号不能为空！"},
-        {combobuyerid, "购买人身份证号不能为空！"},
-        {combosaleid, "销售人员编号不能为空！"},
-    };
-    for (const auto& r : required) {
-        if (r.box->currentText().trimmed().isEmpty()) {
-            msgBox(QString::fromUtf8(r.message), vbExclamation, kErrTitle);
-            r.box->setFocus();
-            return;
-        }
-    }
-
-    enum class Outcome { Signed, Sold } outcome = Outcome::Signed;
-    std::optional<qint32> inserting;   // set while the contract row itself is being stored
+    ContractResult r;
     try {
-        auto& db = CurrentDb();
-        // The sold check, the contract row and its plan rows land together or not at all; the
-        // transaction's write lock makes the check and the insert one step for all workstations.
-        Transaction t(db);
-        const QString unit = combolounum->currentText();
-        auto rs = contractsOfUnit(db, unit);
-        if (unitSold(*rs, unit, std::nullopt)) outcome = Outcome::Sold;
-        if (outcome == Outcome::Signed) {
-            refuseHeldUnit(db, unit);
-            rs->setAudited(false);   // one record for the contract and its plan, below
-            auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID",
-                                          1, 3, unit);
-            rs->AddNew();
-            house->MoveFirst();
-            rs->setValue(4, house->value(2));
-            house->Close();
-
-            const qint32 id = contractNumberOf(Label22->text());
-            const QString rate = txtzhekou->text();
-            rs->setValue(0, id);
-            rs->setValue(1, unit);
-            rs->setValue(2, combobuyerid->currentText());
-            rs->setValue(3, combosaleid->currentText());
-            if (!rate.trimmed().isEmpty()) rs->setValue(5, singleOf(rate, "折扣率"));
-            const auto cash = Currency::fromDouble(leadingNumber(rate) * 1000);
-            if (!cash) throw DbError("折扣率“" + rate + "”溢出。");
-            rs->setValue(6, QVariant::fromValue(*cash));
-            rs->setValue(7, textOrNull(txtcheweinum->text()));
-            if (!txtcheweip->text().trimmed().isEmpty()) rs->setValue(8, currencyOf(txtcheweip->text(), "车位价款"));
-            rs->setValue(9, textOrNull(txtbasenum->text()));
-            if (!txtbasep->text().isEmpty()) rs->setValue(10, txtbasep->text());
-            rs->setValue(11, combofukuan->currentText());
-            rs->setValue(12, textOrNull(txtbank->text()));
-            rs->setValue(13, DTPicker1->date());
-            rs->setValue(14, DTPicker2->date());
-            inserting = id;
-            rs->Update();
-            inserting.reset();
-            QStringList changes = rs->lastChanges();
-            rs->Close();
-            changes << savegrid();
-            notifyBoardChange(db, unit);
-            writeAudit(db, {kAuditSign, windowTitle(), "合同", QString::number(id), changes});
-            t.commit();
-        }
-    } catch (const UnitHeldError& e) {
-        msgBox(e.message(), vbExclamation, kErrTitle);
-        combolounum->setFocus();
-        return;
+        r = qv::signContract(CurrentDb(), draft(true), windowTitle());
     } catch (const std::exception& e) {
-        // Everything was rolled back. A number that another workstation (or a picked contract)
-        // already holds is refused by the table's key: say so and offer the next free number.
-        bool taken = false;
-        if (inserting) {
-            try {
-                taken = CurrentDb().OpenRecordset("select 合同.Pct_ID from 合同 where 合同.Pct_ID = ?", 1, 3,
-                                                  qlonglong(*inserting))->RecordCount() > 0;
-                if (taken) {
-                    const QString next = nextContractNumber();
-                    msgBox(QString("合同编号 %1 已被其他合同使用，本合同没有保存。已改用新的合同编号 %2，请核对后再按“签订合同”。")
-                               .arg(*inserting)
-                               .arg(next),
-                           vbExclamation, kErrTitle);
-                    Label22->setText(next);
-                }
-            } catch (const std::exception&) {
-                taken = false;
-            }
-        }
-        if (!taken) msgBoxDefaultTitle(describe(e));
+        msgBoxDefaultTitle(describe(e));
         return;
     }
-
-    if (outcome == Outcome::Sold) {
-        msgBox("此房已售出！", vbExclamation, kErrTitle);
-        combolounum->setFocus();
+    if (!r.ok()) {
+        showRefusal(r);
         return;
     }
 
@@ -564,153 +434,44 @@ void frmhetonglogin::signContract()
     combofind->setCurrentIndex(keep);
     msgBox("签订成功！", vbExclamation, QString());
     txtinput->hide();
-    cmdadd->setText("新合同");
+    setMode(Mode::Browsing);
     cmdmodify->setEnabled(true);
     cmddel->setEnabled(true);
 }
 
-QStringList frmhetonglogin::savegrid()
+void ContractRegistration::cmdmodifyClick()
 {
-    // Called inside the signing transaction: a cell that cannot be stored undoes the whole contract.
-    const int R = gridhetong->Row();
-    const qint32 id = contractNumberOf(Label22->text());
-    auto rs = CurrentDb().OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, qlonglong(id));
-    rs->setAudited(false);   // part of the contract's record
-    QStringList changes;
-    for (int i = 1; i <= R - 1; ++i) {
-        rs->AddNew();
-        rs->setValue(0, id);
-        rs->setValue(1, dateOf(gridhetong->TextMatrix(i, 0), QString("第 %1 行的预计付款日期").arg(i)));
-        rs->setValue(2, currencyOf(gridhetong->TextMatrix(i, 1), QString("第 %1 行的预计付款金额").arg(i)));
-        rs->setValue(3, "否");
-        rs->Update();
-        changes << planLines(i, rs->lastChanges());
-    }
-    rs->Close();
-    return changes;
-}
-
-void frmhetonglogin::cmdmodifyClick()
-{
-    const struct { QComboBox* box; const char* message; } required[] = {
-        {combobuyerid, "购买人身份证号不能为空！"},
-        {combosaleid, "销售人员编号不能为空！"},
-    };
-    for (const auto& r : required) {
-        if (r.box->currentText().trimmed().isEmpty()) {
-            msgBox(QString::fromUtf8(r.message), vbExclamation, kErrTitle);
-            r.box->setFocus();
-            return;
-        }
-    }
-
-    bool sold = false;
+    ContractResult r;
     try {
-        auto& db = CurrentDb();
-        const QVariant n = numberParam(Label22->text());
-        // The contract's columns and its plan rows are rewritten together or not at all. Moving the
-        // contract onto a unit another contract names would sell that unit twice: the check shares
-        // the transaction (and its write lock) with the change, as when signing.
-        Transaction t(db);
-        const std::optional<qint32> own = n.isValid() ? toInteger(n.toDouble()) : std::nullopt;
-        if (unitSold(*contractsOfUnit(db, combolounum->currentText()), combolounum->currentText(), own)) {
-            sold = true;
-            throw DbError("此房已售出！");
-        }
-        auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
-        refuseHeldUnit(db, combolounum->currentText(), rs->value(1).toString());
-        notifyBoardChange(db, rs->value(1).toString());
-        rs->setAudited(false);   // one record for the contract and its plan, below
-        const QString rate = txtzhekou->text();
-        rs->setValue(1, combolounum->currentText());
-        rs->setValue(2, combobuyerid->currentText());
-        rs->setValue(3, combosaleid->currentText());
-        rs->setValue(5, rate.trimmed().isEmpty() ? QVariant() : QVariant(singleOf(rate, "折扣率")));
-        const auto cash = Currency::fromDouble(leadingNumber(rate) * 1000);
-        if (!cash) throw DbError("折扣率“" + rate + "”溢出。");
-        rs->setValue(6, QVariant::fromValue(*cash));
-        rs->setValue(7, textOrNull(txtcheweinum->text()));
-        if (!txtcheweip->text().trimmed().isEmpty()) rs->setValue(8, currencyOf(txtcheweip->text(), "车位价款"));
-        rs->setValue(9, textOrNull(txtbasenum->text()));
-        rs->setValue(10, textOrNull(txtbasep->text()));
-        rs->setValue(11, combofukuan->currentText());
-        rs->setValue(12, textOrNull(txtbank->text()));
-        rs->setValue(13, DTPicker1->date());
-        rs->setValue(14, DTPicker2->date());
-        rs->Update();
-        QStringList changes = rs->lastChanges();
-        const QString key = rs->RecordCount() > 0 ? rs->auditKey() : Label22->text();
-        rs->Close();
-
-        auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
-        plan->setAudited(false);
-        const int count = plan->RecordCount();
-        plan->MoveFirst();
-        for (int i = 1; i <= count; ++i) {
-            if (gridhetong->Cols() < 3 || i >= gridhetong->Rows())
-                throw DbError("付款计划表格中没有第 " + QString::number(i) +
-                              " 行的日期、金额和是否已付款（下标越界）。请从列表中重新选择该合同后再修改。");
-            gridhetong->setRow(i);
-            gridhetong->setCol(0);
-            plan->setValue(0, n);
-            plan->setValue(1, dateOf(gridhetong->TextMatrix(i, 0), QString("第 %1 行的预计付款日期").arg(i)));
-            gridhetong->setCol(1);
-            plan->setValue(2, currencyOf(gridhetong->TextMatrix(i, 1), QString("第 %1 行的预计付款金额").arg(i)));
-            gridhetong->setCol(2);
-            plan->setValue(3, gridhetong->TextMatrix(i, 2));
-            plan->Update();
-            changes << planLines(i, plan->lastChanges());
-            plan->MoveNext();
-        }
-        plan->Close();
-        notifyBoardChange(db, combolounum->currentText());
-        writeAudit(db, {kAuditAmend, windowTitle(), "合同", key, changes});
-        t.commit();
-    } catch (const UnitHeldError& e) {
-        msgBox(e.message(), vbExclamation, kErrTitle);
-        combolounum->setFocus();
-        return;
+        r = amendContract(CurrentDb(), draft(false), windowTitle());
     } catch (const std::exception& e) {
-        if (sold) {
-            msgBox("此房已售出！", vbExclamation, kErrTitle);
-            combolounum->setFocus();
-        } else {
-            msgBoxDefaultTitle(describe(e));
-        }
+        msgBoxDefaultTitle(describe(e));
+        return;
+    }
+    // The grid's current cell follows the plan rows as they were rewritten.
+    if (r.planRow > 0) {
+        gridhetong->setRow(r.planRow);
+        gridhetong->setCol(r.planColumn);
+    }
+    if (!r.ok()) {
+        showRefusal(r);
         return;
     }
     msgBox("修改成功！", vbExclamation, QString());
 }
 
-void frmhetonglogin::cmddelClick()
+void ContractRegistration::cmddelClick()
 {
     if (msgBox("确定要作废吗？", vbYesNo, QString()) != vbYes) return;
+    ContractResult r;
     try {
-        auto& db = CurrentDb();
-        const QVariant n = numberParam(Label22->text());
-        // The contract and its plan rows go together or not at all.
-        Transaction t(db);
-        auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
-        rs->setAudited(false);   // one record for the contract and its plan, below
-        rs->MoveFirst();
-        notifyBoardChange(db, rs->value(1).toString());
-        const QString key = rs->auditKey();
-        rs->Delete();
-        QStringList changes = rs->lastChanges();
-        rs->Close();
-        auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
-        plan->setAudited(false);
-        const int count = plan->RecordCount();
-        plan->MoveFirst();
-        for (int i = 0; i < count; ++i) {
-            plan->Delete();   // the following row becomes current
-            changes << planLines(i + 1, plan->lastChanges());
-        }
-        plan->Close();
-        writeAudit(db, {kAuditVoid, windowTitle(), "合同", key, changes});
-        t.commit();
+        r = voidContract(CurrentDb(), Label22->text(), windowTitle());
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
+        return;
+    }
+    if (!r.ok()) {
+        showRefusal(r);
         return;
     }
     msgBox("删除成功！", vbExclamation, QString());
@@ -719,7 +480,7 @@ void frmhetonglogin::cmddelClick()
     if (at >= 0) combofind->removeItem(at);
 }
 
-void frmhetonglogin::gridhetongClick()
+void ContractRegistration::gridhetongClick()
 {
     // The title row holds no payment: a click on it (or below the rows while the title row is
     // current) starts the entry in the first row, instead of typing over a title.
@@ -727,7 +488,7 @@ void frmhetonglogin::gridhetongClick()
     nextposition(row, gridhetong->Col());
 }
 
-void frmhetonglogin::nextposition(int row, int col)
+void ContractRegistration::nextposition(int row, int col)
 {
     try {
         gridhetong->setRow(row);
@@ -744,9 +505,9 @@ void frmhetonglogin::nextposition(int row, int col)
     }
 }
 
-void frmhetonglogin::txtinputChange(const QString& text) { gridhetong->setText(text); }
+void ContractRegistration::txtinputChange(const QString& text) { gridhetong->setText(text); }
 
-void frmhetonglogin::txtinputEnter()
+void ContractRegistration::txtinputEnter()
 {
     int r = gridhetong->Row();
     int c = gridhetong->Col();
@@ -760,7 +521,7 @@ void frmhetonglogin::txtinputEnter()
     nextposition(r, c);
 }
 
-bool frmhetonglogin::eventFilter(QObject* watched, QEvent* event)
+bool ContractRegistration::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtinput && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -1,7 +1,10 @@
 #pragma once
-// 售楼合同登记: signing a sales contract with its payment plan, showing a stored contract,
-// amending it and voiding it.
+// 售楼合同登记 (form `frmhetonglogin`): signing a sales contract with its payment plan, showing a
+// stored contract, amending it and voiding it. The work itself is done by services/contracts.h; this
+// screen copies its fields into a draft and shows the outcome.
+#include "services/contracts.h"
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class QComboBox;
@@ -15,20 +18,23 @@ namespace qv {
 
 class FlexGrid;
 
-class frmhetonglogin : public QWidget {
+class ContractRegistration : public QWidget {
     Q_OBJECT
 public:
-    explicit frmhetonglogin(QWidget* parent = nullptr);
+    // Browsing: nothing or a stored contract is shown (新合同 starts an entry). Entering: a new
+    // contract is being entered under the number shown (签订合同 signs it); picking a stored contract
+    // from the list meanwhile shows it but keeps the entry going.
+    enum class Mode { Browsing, Entering };
+
+    explicit ContractRegistration(QWidget* parent = nullptr);
+    Mode mode() const { return mode_; }
 
     // Shows the contract SelectedContract in all fields, labels and the plan grid; throws on failure.
     void displaymingxi();
-    void setgrid();
+    // The plan grid in the shown-contract layout: date, amount and paid for each stored row.
+    void setgrid(int planRows);
     void setgridhead();
-    void displaygrid();
-    // Appends the entered plan rows (those above the grid's current row) for the number in Label22.
-    // Runs inside the caller's write transaction.
-    // Stores the plan rows of a new contract; returns their audit-trail lines.
-    QStringList savegrid();
+    void displaygrid(const QVector<ContractRecord::PlanRow>& plan);
     void nextposition(int row, int col);
 
     QComboBox* combofind;
@@ -80,9 +86,14 @@ private:
     void gridhetongClick();
     void txtinputChange(const QString& text);
     void txtinputEnter();
-    // Number text for the contract's statements: the leading-number value of a text.
-    static QVariant numberParam(const QString& text);
-    QString nextContractNumber() const;
+    void setMode(Mode mode);
+    // The fields as the services take them; `signing`: the plan rows above the grid's current row
+    // in the entry layout, else every plan row shown with its paid column.
+    ContractDraft draft(bool signing) const;
+    // Shows a refusal or failure of a contract operation as this screen always has.
+    void showRefusal(const ContractResult& result);
+
+    Mode mode_ = Mode::Browsing;
 };
 
 }  // namespace qv
