@@ -1,7 +1,6 @@
 #include "services/contracts.h"
 #include "core/db/audit.h"
 #include "core/dberror.h"
-#include "model/schema.h"
 #include "services/holds.h"
 
 #include <QRegularExpression>
@@ -567,7 +566,7 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
         r.unitPrice = rs->text(price);
         r.unitArea = rs->text(area);
         r.unitType = rs->text(type);
-        // A Single area times the price, written as a double-precision product always showed it.
+        // The Single area times the price, to 15 digits as the screen has always shown it.
         r.total = contractTotalText(float(rs->value(area).toDouble()), currencyOf(rs->value(price)).value_or(Currency{}));
         rs->Close();
         r.hasUnit = true;
