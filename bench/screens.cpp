@@ -14,13 +14,13 @@
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "core/startup/startup.h"
-#include "screens/admin/frmUser.h"
+#include "screens/admin/useradministration.h"
 #include "screens/customer/Frmkehufind.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeifind.h"
-#include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/feeregistration.h"
 #include "screens/payment/frmshoukuanfind.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/frmbuildinglogin.h"
@@ -251,9 +251,9 @@ QVector<Screen> screens()
     list.push_back({"Frmkehulogin", [] { return new Frmkehulogin; }, {}});
     list.push_back({"frmsalemanlogin", [] { return new frmsalemanlogin; }, {}});
     list.push_back({"frmhetonglogin", [] { return new ContractRegistration; }, {}});
-    list.push_back({"frmshoufeilogin", [] { return new frmshoufeilogin; }, {}});
-    list.push_back({"frmshoukuanlogin", [] { return new frmshoukuanlogin; }, {}});
-    list.push_back({"frmUser", [] { return new frmUser; }, {}});
+    list.push_back({"frmshoufeilogin", [] { return new FeeRegistration; }, {}});
+    list.push_back({"frmshoukuanlogin", [] { return new CollectionRegistration; }, {}});
+    list.push_back({"frmUser", [] { return new UserAdministration; }, {}});
     list.push_back({"Frmbuildingstylefind", [] { return new Frmbuildingstylefind; },
                     {{"户型编号 T0042", option("Option1", {{"txthuxingnum", "T0042"}})},
                      {"建筑面积 100-120", option("Option2", {{"txtmianji1", "100"}, {"txtmianji2", "120"}})},

@@ -1,13 +1,13 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
 #include "core/screentable.h"
 #include "screens/admin/dataimportscreen.h"
-#include "screens/admin/frmUser.h"
+#include "screens/admin/useradministration.h"
 #include "screens/admin/frmbackup.h"
 #include "screens/admin/frmrestore.h"
 #include "screens/admin/frmAuditLog.h"
 #include "screens/customer/Frmkehulogin.h"
-#include "screens/payment/frmshoufeilogin.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/feeregistration.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/payment/frmshoukuanfind.h"
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
@@ -73,16 +73,16 @@ const QVector<ScreenEntry>& screenTable()
         {"salesboard", false, makeBoard},
         {"customerlogin", true, make<Frmkehulogin>},
         {"customerdatafind", true, make<Frmkehufind>},
-        {"chargelogin", true, make<frmshoufeilogin>},
+        {"chargelogin", true, make<FeeRegistration>},
         {"chargefind", false, make<frmshoufeifind>},
         {"salemanlogin", true, make<frmsalemanlogin>},
         {"buildingsalebargain", true, make<ContractRegistration>},
-        {"gatheringmanage", true, make<frmshoukuanlogin>},
+        {"gatheringmanage", true, make<CollectionRegistration>},
         {"salemanfind", true, make<frmsalemanfind>},
         {"buildingsale", true, make<frmhetongfind>},
         {"gatheringfind", false, make<frmshoukuanfind>},
         {"salestatistics", false, make<SalesStatisticsScreen>},
-        {"adduser", false, make<frmUser>},
+        {"adduser", false, make<UserAdministration>},
         {"dataimport", true, make<DataImportScreen>},
         {"databasebak", true, make<frmbackup>},
         {"databaserecovery", true, make<frmrestore>},

@@ -12,9 +12,9 @@
 #include "core/startup/frmlogin.h"
 #include "model/schema.h"
 #include "screens/admin/frmAuditLog.h"
-#include "screens/admin/frmUser.h"
-#include "screens/payment/frmshoufeilogin.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/admin/useradministration.h"
+#include "screens/payment/feeregistration.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/property/frmbuildinglogin.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "screens/sales/contractregistration.h"
@@ -80,7 +80,7 @@ void pick(ContractRegistration& f, const QString& number)
     emit f.combofind->activated(at);
 }
 
-void selectUser(frmUser* w, const QString& name)
+void selectUser(UserAdministration* w, const QString& name)
 {
     const auto items = w->dg->findItems(name, Qt::MatchExactly, 0);
     QVERIFY(!items.isEmpty());
@@ -147,7 +147,7 @@ void run(Op op, ScriptedPrompt& p)
         break;
     }
     case Op::FeeSaved: {
-        frmshoufeilogin f;
+        FeeRegistration f;
         f.txtmoney[0]->setText(kUnsold);
         f.txtmoney[1]->setText("12345678901.2345");
         p.expectMessage("保存成功！", vbExclamation, QString(""));
@@ -155,7 +155,7 @@ void run(Op op, ScriptedPrompt& p)
         break;
     }
     case Op::CollectionSaved: {
-        frmshoukuanlogin f;
+        CollectionRegistration f;
         f.txtloupannum->setText("01010101");
         f.txtprice->setText("5000.5");
         p.expectMessage("保存成功！", vbExclamation, QString(""));
@@ -163,7 +163,7 @@ void run(Op op, ScriptedPrompt& p)
         break;
     }
     case Op::UserAdded: {
-        auto* w = new frmUser;
+        auto* w = new UserAdministration;
         w->UsrUserName->setText("wang");
         w->txtPws1[0]->setText("s3cret");
         w->txtPws1[1]->setText("s3cret");
@@ -175,7 +175,7 @@ void run(Op op, ScriptedPrompt& p)
     case Op::PasswordChanged: {
         CurrentDb().ExeSql("insert into tblUser (UserName, PassWord, UserLevel, userID) values (?, ?, ?, ?)",
                            QVariantList{"wang", hashPassword("s3cret"), 2, 2});
-        auto* w = new frmUser;
+        auto* w = new UserAdministration;
         selectUser(w, "wang");
         p.expectInput("请输入wang的原始密码?", QString("s3cret"));
         p.expectInput("请输入wang的新密码!", QString("n3w-secret"));
@@ -187,7 +187,7 @@ void run(Op op, ScriptedPrompt& p)
     case Op::UserDeleted: {
         CurrentDb().ExeSql("insert into tblUser (UserName, PassWord, UserLevel, userID) values (?, ?, ?, ?)",
                            QVariantList{"wang", hashPassword("s3cret"), 2, 2});
-        auto* w = new frmUser;
+        auto* w = new UserAdministration;
         selectUser(w, "wang");
         p.expectMessage("您确认要删除 用户:wang的相关信息?", 33, "Tavrin-" + EditionLabel(), vbOK);
         QTest::mouseClick(w->IsBDel, Qt::LeftButton);

@@ -6,13 +6,13 @@
 #include "core/session.h"
 #include "core/startup/frmlogin.h"
 #include "core/startup/frmmain.h"
-#include "screens/admin/frmUser.h"
+#include "screens/admin/useradministration.h"
 #include "screens/customer/Frmkehufind.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeifind.h"
-#include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/feeregistration.h"
 #include "screens/payment/frmshoukuanfind.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/property/Frmbuildingstylefind.h"
 #include "screens/property/frmbuildinglogin.h"
@@ -94,8 +94,8 @@ const QVector<QPair<const char*, Factory>>& screens()
     static const QVector<QPair<const char*, Factory>> list = {
         {"frmhuxinglogin", make<frmhuxinglogin>}, {"frmbuildinglogin", make<frmbuildinglogin>},
         {"Frmkehulogin", make<Frmkehulogin>}, {"frmsalemanlogin", make<frmsalemanlogin>},
-        {"frmhetonglogin", make<ContractRegistration>}, {"frmshoufeilogin", make<frmshoufeilogin>},
-        {"frmshoukuanlogin", make<frmshoukuanlogin>}, {"frmUser", make<frmUser>},
+        {"frmhetonglogin", make<ContractRegistration>}, {"frmshoufeilogin", make<FeeRegistration>},
+        {"frmshoukuanlogin", make<CollectionRegistration>}, {"frmUser", make<UserAdministration>},
         {"Frmbuildingstylefind", make<Frmbuildingstylefind>}, {"Frmbuildingfind", make<Frmbuildingfind>},
         {"Frmkehufind", make<Frmkehufind>}, {"frmsalemanfind", make<frmsalemanfind>},
         {"frmhetongfind", make<frmhetongfind>}, {"frmshoufeifind", make<frmshoufeifind>},
@@ -158,13 +158,13 @@ void TestFieldCaptions::captions_data()
     QTest::newRow("caption above a tall value label") << Factory(make<frmbuildinglogin>) << "Label11" << "房型资料：";
     QTest::newRow("caption above a text area") << Factory(make<Frmkehulogin>) << "txtbeizhu" << "备注：";
     QTest::newRow("empty value label") << Factory(make<ContractRegistration>) << "Label22" << "合同编号：";
-    QTest::newRow("list with a text of its own") << Factory(make<frmUser>) << "ComUserLevel" << "用户级别:";
+    QTest::newRow("list with a text of its own") << Factory(make<UserAdministration>) << "ComUserLevel" << "用户级别:";
     QTest::newRow("list chosen beside its box") << Factory(make<frmhuxinglogin>) << "Combo1" << "选择房型";
     QTest::newRow("option of a query") << Factory(make<Frmkehufind>) << "txtname" << "客户姓名";
     QTest::newRow("end of a range") << Factory(make<Frmbuildingfind>) << "txtpri2" << "单位报价（止）";
     QTest::newRow("end of a date range") << Factory(make<frmhetongfind>) << "DTPicker2" << "签订时间（止）";
-    QTest::newRow("printed on the receipt") << Factory(make<frmshoufeilogin>) << "txtmoney(3)" << "煤气管道费";
-    QTest::newRow("value printed on the receipt") << Factory(make<frmshoukuanlogin>) << "Label5" << "№";
+    QTest::newRow("printed on the receipt") << Factory(make<FeeRegistration>) << "txtmoney(3)" << "煤气管道费";
+    QTest::newRow("value printed on the receipt") << Factory(make<CollectionRegistration>) << "Label5" << "№";
     QTest::newRow("login password") << Factory(make<frmLogin>) << "txtPws" << "密码:";
     QTest::newRow("find/filter grid") << Factory(make<uctlGrid>) << "UsrText1" << "查找的内容";
 }

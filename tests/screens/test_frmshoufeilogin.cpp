@@ -1,4 +1,4 @@
-#include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/feeregistration.h"
 #include "screens/payment/receiptpanel.h"
 #include "core/db/currentdb.h"
 #include "receiptpdf.h"
@@ -29,7 +29,7 @@ int feeRows()
     return CurrentDb().OpenRecordset("select * from 收费", 1, 3)->RecordCount();
 }
 
-void fill(frmshoufeilogin& f, const QString& unit, const QStringList& amounts)
+void fill(FeeRegistration& f, const QString& unit, const QStringList& amounts)
 {
     f.txtmoney[0]->setText(unit);
     for (int i = 0; i < amounts.size(); ++i) f.txtmoney[i + 1]->setText(amounts[i]);
@@ -80,7 +80,7 @@ void TestFrmshoufeilogin::opening()
     addFees(rows);
     ScriptedPrompt p;
     p.setToday(QDate(2006, 5, 7));
-    frmshoufeilogin f;
+    FeeRegistration f;
     QCOMPARE(f.Label4->text(), number);
     QCOMPARE(f.Label1->text(), QString("2006"));
     QCOMPARE(f.Label2->text(), QString("5"));
@@ -119,7 +119,7 @@ void TestFrmshoufeilogin::save()
     addFees(2);
     ScriptedPrompt p;
     p.setToday(QDate(2026, 3, 9));
-    frmshoufeilogin f;
+    FeeRegistration f;
     fill(f, "01010201", amounts);
     f.txtskr->setText("周倩");
     f.txtjkr->setText(payer);
@@ -151,7 +151,7 @@ void TestFrmshoufeilogin::blankUnitRefused()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     showAndWait(f);
     f.txtmoney[1]->setFocus();
     fill(f, "   ", {"5", "6"});
@@ -182,7 +182,7 @@ void TestFrmshoufeilogin::amountThatIsNoNumber()
     QFETCH(QString, message);
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     showAndWait(f);
     fill(f, "01010101", {"1", "2", "3", "4", "5", "6"});
     f.txtmoney[box]->setText(typed);
@@ -207,7 +207,7 @@ void TestFrmshoufeilogin::totalOutOfRange()
     QFETCH(QStringList, amounts);
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     fill(f, "01010101", amounts);
     p.expectMessage("溢出", vbOKOnly, std::nullopt);
     f.cmdsave->click();
@@ -219,7 +219,7 @@ void TestFrmshoufeilogin::secondSaveRefused()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     fill(f, "01010101", {"300"});
     p.expectMessage("保存成功！", vbExclamation, QString(""));
     f.cmdsave->click();
@@ -236,7 +236,7 @@ void TestFrmshoufeilogin::numberTakenByAnotherWorkstation()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     QCOMPARE(f.Label4->text(), QString("000001"));
     auto other = db.otherWorkstation();
     other->ExeSql("insert into 收费 values (?,?,?,?,?,?,?,?,?,?,?)", 1, QString("02010601"), QDate(2026, 1, 1),
@@ -273,7 +273,7 @@ void TestFrmshoufeilogin::totalChangesOnlyOnSave()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     showAndWait(f);
     f.txtmoney[2]->selectAll();
     QTest::keyClicks(f.txtmoney[2], "88.8");
@@ -287,7 +287,7 @@ void TestFrmshoufeilogin::print()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmshoufeilogin f;
+    FeeRegistration f;
     showAndWait(f);
     p.expectPrint();
     f.cmdprint->click();
@@ -320,8 +320,8 @@ void TestFrmshoufeilogin::layoutOnTheReceipt()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmshoufeilogin f;
-    const QImage bg = frmshoufeilogin::receiptBackground();
+    FeeRegistration f;
+    const QImage bg = FeeRegistration::receiptBackground();
     QCOMPARE(bg.size(), QSize(569, 314));
     QCOMPARE(f.size(), QSize(584, 349));
     QCOMPARE(f.Picture1->geometry(), QRect(8, 8, 569, 305));

@@ -1,7 +1,7 @@
 // The collection query: the list, its four criteria, the plan of a clicked collection's contract,
 // the printed list; and a collection recorded on the receipt screen as the queries see it.
 #include "screens/payment/frmshoukuanfind.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/sales/frmhetongfind.h"
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
@@ -256,7 +256,7 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
     p.setToday(QDate(2026, 12, 5));
     QString number;
     {
-        frmshoukuanlogin receipt;
+        CollectionRegistration receipt;
         receipt.txtloupannum->setText("01020302");
         receipt.Combo2->setEditText("支票");
         receipt.txtprice->setText("7777.77");
@@ -298,7 +298,7 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
 
     // Deleted on the receipt screen, it is gone from the collection query.
     {
-        frmshoukuanlogin receipt;
+        CollectionRegistration receipt;
         const int at = receipt.Combo1->findText(number);
         QVERIFY(at >= 0);
         receipt.Combo1->setCurrentIndex(at);

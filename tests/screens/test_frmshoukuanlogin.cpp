@@ -1,4 +1,4 @@
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/payment/receiptpanel.h"
 #include "core/db/currentdb.h"
 #include "model/chineseformat.h"
@@ -23,7 +23,7 @@ void showAndWait(QWidget& w)
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 }
 
-void fill(frmshoukuanlogin& f, const QString& unit, const QString& manner, const QString& amount,
+void fill(CollectionRegistration& f, const QString& unit, const QString& manner, const QString& amount,
           const QString& collector = "周倩", const QString& payer = "张伟")
 {
     f.txtloupannum->setText(unit);
@@ -43,7 +43,7 @@ QStringList comboItems(const QComboBox* c)
 int collections() { return CurrentDb().OpenRecordset("select * from 收款登记", 1, 3)->RecordCount(); }
 
 // Chooses a number from Combo1's list the way a user picks it from the drop-down.
-void choose(frmshoukuanlogin& f, const QString& number)
+void choose(CollectionRegistration& f, const QString& number)
 {
     const int at = f.Combo1->findText(number);
     QVERIFY(at >= 0);
@@ -71,11 +71,11 @@ void TestFrmshoukuanlogin::opening()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmshoukuanlogin f;
+    CollectionRegistration f;
     QCOMPARE(comboItems(f.Combo1).size(), collections());
     QVERIFY(comboItems(f.Combo1).contains("SK00001"));
     QVERIFY(f.Combo1->currentText().isEmpty());
-    QCOMPARE(comboItems(f.Combo2), frmshoukuanlogin::paymentManners());
+    QCOMPARE(comboItems(f.Combo2), CollectionRegistration::paymentManners());
     QVERIFY(f.Combo2->currentText().isEmpty());
     for (QLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7}) QVERIFY(l->text().isEmpty());
     QCOMPARE(f.Label1->text(), QString("选择单据编号"));
@@ -89,7 +89,7 @@ void TestFrmshoukuanlogin::saveRecordsACollection()
     const int before = collections();
     ScriptedPrompt p;
     p.setToday(QDate(2026, 12, 3));
-    frmshoukuanlogin f;
+    CollectionRegistration f;
     fill(f, "01020302", "转账", "125000.5");
     p.expectMessage("保存成功！", vbExclamation, QString(""));
     f.cmdsave->click();
@@ -164,7 +164,7 @@ void TestFrmshoukuanlogin::saveRefused()
     TestDb db(true);
     const int before = collections();
     ScriptedPrompt p;
-    frmshoukuanlogin f;
+    CollectionRegistration f;
     showAndWait(f);
     fill(f, unit, "现金", amount);
     f.txtskr->setFocus();
@@ -184,7 +184,7 @@ void TestFrmshoukuanlogin::numbering()
                        "Pct_paymode, Pct_presigndate, Pct_pactdate) values (7, '01010101', 'B', 'S', 4000, 0, "
                        "'贷款', '2026-01-01', '2026-01-05')");
     ScriptedPrompt p;
-    frmshoukuanlogin f;
+    CollectionRegistration f;
     QCOMPARE(f.Combo1->count(), 0);
     fill(f, "01010101", "", "5000", "", "");
     p.expectMessage("保存成功！", vbExclamation, QString(""));
@@ -212,7 +212,7 @@ void TestFrmshoukuanlogin::showStoredAgain()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmshoukuanlogin f;
+    CollectionRegistration f;
     auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = 'SK00002'", 1, 3);
     QCOMPARE(rs->RecordCount(), 1);
     choose(f, "SK00002");
@@ -244,7 +244,7 @@ void TestFrmshoukuanlogin::deleteShown()
     TestDb db(true);
     const int before = collections();
     ScriptedPrompt p;
-    frmshoukuanlogin f;
+    CollectionRegistration f;
 
     f.cmddel->click();     // nothing stored is shown: nothing happens
     QV_VERIFY_PROMPTS(p);
@@ -271,9 +271,9 @@ void TestFrmshoukuanlogin::printBlankAndFilled()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmshoukuanlogin f;
+    CollectionRegistration f;
     showAndWait(f);
-    QCOMPARE(frmshoukuanlogin::receiptBackground().size(), QSize(571, 288));
+    QCOMPARE(CollectionRegistration::receiptBackground().size(), QSize(571, 288));
     QCOMPARE(f.Picture1->size(), QSize(569, 289));
 
     p.expectPrint();
@@ -283,7 +283,7 @@ void TestFrmshoukuanlogin::printBlankAndFilled()
     // The panel's inside (its border is not printed).
     QCOMPARE(blank.size(), f.Picture1->contentsRect().size());
     // An untouched screen prints the blank form: outside the boxes it is the background itself.
-    const QImage bg = frmshoukuanlogin::receiptBackground().convertToFormat(QImage::Format_RGB32);
+    const QImage bg = CollectionRegistration::receiptBackground().convertToFormat(QImage::Format_RGB32);
     const QImage blank32 = blank.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(blank32.pixel(290, 30), bg.pixel(290, 30));
     QCOMPARE(blank32.copy(0, 0, 560, 50), bg.copy(0, 0, 560, 50));

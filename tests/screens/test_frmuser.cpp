@@ -1,5 +1,5 @@
 // 系统用户设置: the list, adding, the field checks, deleting and the password change.
-#include "screens/admin/frmUser.h"
+#include "screens/admin/useradministration.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
@@ -77,13 +77,13 @@ int countNamed(const QString& name)
     for (const UserRow& r : storedUsers()) n += r.name == name;
     return n;
 }
-QStringList listColumn(frmUser* w, int col)
+QStringList listColumn(UserAdministration* w, int col)
 {
     QStringList out;
     for (int i = 0; i < w->dg->topLevelItemCount(); ++i) out << w->dg->topLevelItem(i)->text(col);
     return out;
 }
-void selectUser(frmUser* w, const QString& name)
+void selectUser(UserAdministration* w, const QString& name)
 {
     const auto found = w->dg->findItems(name, Qt::MatchExactly, 0);
     QVERIFY2(!found.isEmpty(), qPrintable(name));
@@ -91,15 +91,15 @@ void selectUser(frmUser* w, const QString& name)
 }
 
 // The screen shown and active, so that focus moves as a user sees it. Deletes itself on close.
-QPointer<frmUser> openScreen()
+QPointer<UserAdministration> openScreen()
 {
-    QPointer<frmUser> w = new frmUser;
+    QPointer<UserAdministration> w = new UserAdministration;
     w->show();
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
     return w;
 }
-void closeScreen(QPointer<frmUser>& w)
+void closeScreen(QPointer<UserAdministration>& w)
 {
     if (w) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -117,7 +117,7 @@ private slots:
         addUser("li", "p2", 3);
         addUser("odd", "p3", 7);
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         QCOMPARE(listColumn(w, 0), QStringList({"admin", "zhang", "li", "odd"}));
         QCOMPARE(listColumn(w, 1), QStringList(4, "******"));
         QCOMPARE(listColumn(w, 2), QStringList({"超级管理员", "管理员", "普通用户", "7"}));
@@ -166,7 +166,7 @@ private slots:
         QFETCH(QString, focus);
         TestDb db;
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         w->UsrUserName->setText(name);
         w->txtPws1[0]->setText(pw0);
         w->txtPws1[1]->setText(pw1);
@@ -206,7 +206,7 @@ private slots:
     {
         TestDb db;
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         const QString secret = "s3cret-密码";
         w->UsrUserName->setText("wang");
         w->txtPws1[0]->setText(secret);
@@ -245,7 +245,7 @@ private slots:
     {
         TestDb db;
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         w->UsrUserName->setFocus();
         QTest::keyClicks(w->UsrUserName, "admin");
         p.expectMessage(kDuplicate, 64, kTitle);
@@ -281,7 +281,7 @@ private slots:
         TestDb db;
         addUser("li", "pw", 3);
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         w->UsrUserName->setFocus();
         QTest::keyClicks(w->UsrUserName, "wang");
         const auto li = w->dg->findItems("li", Qt::MatchExactly, 0);
@@ -301,7 +301,7 @@ private slots:
     {
         TestDb db;
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         w->UsrUserName->setFocus();
         QTest::keyClicks(w->UsrUserName, "admin");
         QTest::keyClick(w->UsrUserName, Qt::Key_Tab);     // the check is queued
@@ -318,7 +318,7 @@ private slots:
     {
         TestDb db;
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         w->UsrUserName->setText("wang");
         w->UsrUserName->setFocus();
         QTest::keyClick(w->UsrUserName, Qt::Key_Return);
@@ -380,7 +380,7 @@ private slots:
         for (int i = 0; i < extraLevels.size(); ++i) addUser(extraNames[i], "pw", extraLevels[i]);
         const int before = storedUsers().size();
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         selectUser(w, target);
         if (confirmAsked) p.expectMessage(confirmDelete(target), 33, kTitle, answer);
         else p.expectMessage(kOnlySuper, 64, kTitle);
@@ -404,7 +404,7 @@ private slots:
         auto other = db.otherWorkstation();
         p.hookText = confirmDelete("admin");
         p.hook = [&] { other->ExeSql("delete from tblUser where UserName=?", QVariantList{"zhang"}); };
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         selectUser(w, "admin");
         p.expectMessage(confirmDelete("admin"), 33, kTitle, vbOK);
         p.expectMessage(kOnlySuper, 64, kTitle);
@@ -419,7 +419,7 @@ private slots:
     {
         TestDb db;
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         w->dg->setCurrentItem(nullptr);
         p.expectMessage(kPickUser, 64, kTitle);
         p.expectMessage(kPickUser, 64, kTitle);
@@ -461,7 +461,7 @@ private slots:
         addUser("li", "pw-li", 3);
         const QVector<UserRow> before = storedUsers();
         Prompt p;
-        QPointer<frmUser> w = openScreen();
+        QPointer<UserAdministration> w = openScreen();
         selectUser(w, "admin");
         p.expectInput("请输入admin的原始密码?", oldAnswer);
         if (newAsked) p.expectInput("请输入admin的新密码!", newAnswer);

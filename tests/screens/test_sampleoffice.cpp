@@ -2,7 +2,7 @@
 // below is a query for the rows that break it, which must find none; the fault that follows each
 // rule shows that its query does find such a row.
 #include "core/db/currentdb.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/property/frmhuxinglogin.h"
 #include "support/testdb.h"
 #include <QtTest>
@@ -97,8 +97,8 @@ void TestSampleOffice::rowsTheScreensWouldStore_data()
            " where 合同.Pct_ID is null or 合同.Pct_houseID <> 收款登记.icm_houseID"
         << QVariantList{} << "update 收款登记 set icm_houseID = '01010102' where icm_ID = 'SK00001'";
     QTest::newRow("collection way from the collection screen's list")
-        << "select icm_ID from 收款登记 where icm_paymode not in (" + marks(frmshoukuanlogin::paymentManners()) + ")"
-        << bound(frmshoukuanlogin::paymentManners()) << "update 收款登记 set icm_paymode = 'cash' where icm_ID = 'SK00002'";
+        << "select icm_ID from 收款登记 where icm_paymode not in (" + marks(CollectionRegistration::paymentManners()) + ")"
+        << bound(CollectionRegistration::paymentManners()) << "update 收款登记 set icm_paymode = 'cash' where icm_ID = 'SK00002'";
     QTest::newRow("fee receipts numbered 1, 2, 3 ... as the fee screen gives them")
         << "select fee_ID from 收费 where fee_ID < 1 or fee_ID > (select count(*) from 收费)" << QVariantList{}
         << "update 收费 set fee_ID = 7 where fee_ID = 3";

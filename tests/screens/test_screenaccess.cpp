@@ -5,14 +5,14 @@
 #include "core/screentable.h"
 #include "core/session.h"
 #include "core/startup/frmmain.h"
-#include "screens/admin/frmUser.h"
+#include "screens/admin/useradministration.h"
 #include "screens/admin/frmAuditLog.h"
 #include "screens/customer/Frmkehufind.h"
 #include "screens/customer/Frmkehulogin.h"
 #include "screens/payment/frmshoufeifind.h"
-#include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/feeregistration.h"
 #include "screens/payment/frmshoukuanfind.h"
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "screens/property/Frmbuildingfind.h"
 #include "screens/property/salesboard.h"
 #include "screens/property/Frmbuildingstylefind.h"
@@ -60,9 +60,9 @@ const QVector<ScreenCase>& screenCases()
         {"Frmkehulogin", make<Frmkehulogin>, kRecord, 2},
         {"frmsalemanlogin", make<frmsalemanlogin>, kRecord, 2},
         {"frmhetonglogin", make<ContractRegistration>, kRecord, 2},
-        {"frmshoufeilogin", make<frmshoufeilogin>, {"cmdsave"}, 2},
-        {"frmshoukuanlogin", make<frmshoukuanlogin>, {"cmdsave", "cmddel"}, 2},
-        {"frmUser", make<frmUser>, {"IsBAddUser", "IsBDel", "isBEditCode"}, 1},
+        {"frmshoufeilogin", make<FeeRegistration>, {"cmdsave"}, 2},
+        {"frmshoukuanlogin", make<CollectionRegistration>, {"cmdsave", "cmddel"}, 2},
+        {"frmUser", make<UserAdministration>, {"IsBAddUser", "IsBDel", "isBEditCode"}, 1},
         {"SalesBoard", make<SalesBoard>, {"cmdhold", "cmdrelease"}, 2},
         {"Frmbuildingstylefind", make<Frmbuildingstylefind>, {}, 3},
         {"Frmbuildingfind", make<Frmbuildingfind>, {}, 3},
@@ -102,7 +102,7 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"builinglogin", true, make<frmbuildinglogin>},
         {"buildingfind", false, make<Frmbuildingfind>},
         {"buildingsalebargain", true, make<ContractRegistration>},
-        {"adduser", false, make<frmUser>},
+        {"adduser", false, make<UserAdministration>},
         {"auditlog", false, make<frmAuditLog>},
     };
     return table;

@@ -1,4 +1,4 @@
-#include "screens/payment/frmshoukuanlogin.h"
+#include "screens/payment/collectionregistration.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
@@ -6,45 +6,19 @@
 #include "core/textcolumnmodel.h"
 #include "model/chineseformat.h"
 #include "screens/payment/receiptpanel.h"
+#include "services/collections.h"
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <stdexcept>
 
 namespace qv {
 
 namespace {
-
-// The contract that sold the unit, if any (a unit is sold by at most one contract).
-std::optional<qint64> contractOfUnit(const QString& unit)
-{
-    auto rs = CurrentDb().OpenRecordset("select Pct_ID from 合同 where Pct_houseID = ?", adOpenKeyset,
-                                        adLockOptimistic, unit);
-    std::optional<qint64> id;
-    if (rs->RecordCount() > 0) id = rs->value(0).toLongLong();
-    rs->Close();
-    return id;
-}
-
-// Collection numbers run "SK00001", "SK00002", ...; the next one follows the highest stored.
-QString nextCollectionNumber()
-{
-    static const QRegularExpression pattern("^SK(\\d{1,18})$");
-    auto rs = CurrentDb().OpenRecordset("select icm_ID from 收款登记 where icm_ID like 'SK%'", adOpenKeyset,
-                                        adLockOptimistic);
-    qint64 highest = 0;
-    for (int r = 0; r < rs->RecordCount(); ++r) {
-        const auto m = pattern.match(rs->row(r).value(0).toString());
-        if (m.hasMatch()) highest = std::max(highest, m.captured(1).toLongLong());
-    }
-    rs->Close();
-    return QString("SK%1").arg(highest + 1, 5, 10, QChar('0'));
-}
 
 QString chineseAmount(Currency amount)
 {
@@ -55,7 +29,7 @@ QString chineseAmount(Currency amount)
 
 }  // namespace
 
-QImage frmshoukuanlogin::receiptBackground()
+QImage CollectionRegistration::receiptBackground()
 {
     QImage image(571, 288, QImage::Format_RGB888);
     image.fill(Qt::white);
@@ -96,12 +70,12 @@ QImage frmshoukuanlogin::receiptBackground()
     return image;
 }
 
-QStringList frmshoukuanlogin::paymentManners()
+QStringList CollectionRegistration::paymentManners()
 {
     return {"现金", "支票", "转账", "刷卡"};
 }
 
-frmshoukuanlogin::frmshoukuanlogin(QWidget* parent) : QWidget(parent)
+CollectionRegistration::CollectionRegistration(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmshoukuanlogin");
     setWindowTitle("收款管理");
@@ -182,12 +156,12 @@ frmshoukuanlogin::frmshoukuanlogin(QWidget* parent) : QWidget(parent)
     cmddel = makeButton("cmddel", "删除", 3240);
     cdmprint = makeButton("cdmprint", "打印", 5280);
     cmdexit = makeButton("cmdexit", "退出", 7440);
-    connect(cmdsave, &QPushButton::clicked, this, &frmshoukuanlogin::cmdsave_Click);
-    connect(cmddel, &QPushButton::clicked, this, &frmshoukuanlogin::cmddel_Click);
-    connect(cdmprint, &QPushButton::clicked, this, &frmshoukuanlogin::cdmprint_Click);
-    connect(cmdexit, &QPushButton::clicked, this, &frmshoukuanlogin::cmdexit_Click);
-    connect(Combo1, &QComboBox::textActivated, this, &frmshoukuanlogin::Combo1_Chosen);
-    connect(Combo1, &QComboBox::editTextChanged, this, &frmshoukuanlogin::Combo1_TextChanged);
+    connect(cmdsave, &QPushButton::clicked, this, &CollectionRegistration::cmdsave_Click);
+    connect(cmddel, &QPushButton::clicked, this, &CollectionRegistration::cmddel_Click);
+    connect(cdmprint, &QPushButton::clicked, this, &CollectionRegistration::cdmprint_Click);
+    connect(cmdexit, &QPushButton::clicked, this, &CollectionRegistration::cmdexit_Click);
+    connect(Combo1, &QComboBox::textActivated, this, &CollectionRegistration::Combo1_Chosen);
+    connect(Combo1, &QComboBox::editTextChanged, this, &CollectionRegistration::Combo1_TextChanged);
     // Enter in the number box looks the typed number up (handled here once; the box and the combo
     // would otherwise each react to it).
     Combo1->lineEdit()->installEventFilter(this);
@@ -195,9 +169,9 @@ frmshoukuanlogin::frmshoukuanlogin(QWidget* parent) : QWidget(parent)
     load();
 }
 
-frmshoukuanlogin::~frmshoukuanlogin() = default;
+CollectionRegistration::~CollectionRegistration() = default;
 
-bool frmshoukuanlogin::eventFilter(QObject* watched, QEvent* event)
+bool CollectionRegistration::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Combo1->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -209,7 +183,7 @@ bool frmshoukuanlogin::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmshoukuanlogin::load()
+void CollectionRegistration::load()
 {
     try {
         TextColumn numbers = CurrentDb().ReadTextColumn("select icm_ID from 收款登记 order by icm_ID");
@@ -225,21 +199,22 @@ void frmshoukuanlogin::load()
     }
 }
 
-void frmshoukuanlogin::showDate(const QDate& d)
+void CollectionRegistration::showDate(const QDate& d)
 {
     Label2->setText(d.isValid() ? QString::number(d.year()) : QString());
     Label3->setText(d.isValid() ? QString::number(d.month()) : QString());
     Label4->setText(d.isValid() ? QString::number(d.day()) : QString());
 }
 
-void frmshoukuanlogin::showAmount(Currency amount)
+void CollectionRegistration::showAmount(Currency amount)
 {
     Label6->setText(chineseAmount(amount));
     Label7->setText(amount.toString());
 }
 
-void frmshoukuanlogin::blankReceipt()
+void CollectionRegistration::blankReceipt()
 {
+    mode_ = Mode::Filling;
     shown_.clear();
     for (QLineEdit* box : {txtloupannum, txtprice, txtskr, txtjkr}) box->clear();
     for (QLabel* label : {Label2, Label3, Label4, Label5, Label6, Label7}) label->clear();
@@ -247,13 +222,13 @@ void frmshoukuanlogin::blankReceipt()
     Combo2->setEditText(QString());
 }
 
-void frmshoukuanlogin::Combo1_TextChanged(const QString& text)
+void CollectionRegistration::Combo1_TextChanged(const QString& text)
 {
     // Emptying the number box starts a new receipt.
-    if (text.isEmpty() && !shown_.isEmpty()) blankReceipt();
+    if (text.isEmpty() && mode_ == Mode::Shown) blankReceipt();
 }
 
-void frmshoukuanlogin::Combo1_Chosen(const QString& number)
+void CollectionRegistration::Combo1_Chosen(const QString& number)
 {
     try {
         if (number.isEmpty()) {
@@ -266,12 +241,10 @@ void frmshoukuanlogin::Combo1_Chosen(const QString& number)
     }
 }
 
-void frmshoukuanlogin::showCollection(const QString& number)
+void CollectionRegistration::showCollection(const QString& number)
 {
-    auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", adOpenKeyset, adLockOptimistic,
-                                        number);
-    if (rs->RecordCount() == 0) {
-        rs->Close();
+    const auto stored = findCollection(CurrentDb(), number);
+    if (!stored) {
         // Removed meanwhile (or typed wrong): it is not offered again.
         const int at = Combo1->findText(number, Qt::MatchExactly);
         if (at >= 0) {
@@ -282,108 +255,72 @@ void frmshoukuanlogin::showCollection(const QString& number)
         msgBox("无相关纪录", vbExclamation, "");
         return;
     }
-    const auto amount = currencyOf(rs->value(4));
-    if (!amount) throw DbError("溢出");
-    const QString amountWords = chineseAmount(*amount);
-    shown_ = rs->text(0);
+    const QString amountWords = chineseAmount(stored->amount);
+    mode_ = Mode::Shown;
+    shown_ = stored->number;
     setFittingText(Label5, shown_);
-    txtloupannum->setText(rs->text(2));
-    showDate(rs->value(3).toDate());
-    txtprice->setText(amount->toString());
+    txtloupannum->setText(stored->unit);
+    showDate(stored->date);
+    txtprice->setText(stored->amount.toString());
     Label6->setText(amountWords);
-    Label7->setText(amount->toString());
-    Combo2->setEditText(rs->text(5));
-    txtskr->setText(rs->text(6));
-    txtjkr->setText(rs->text(7));
-    rs->Close();
+    Label7->setText(stored->amount.toString());
+    Combo2->setEditText(stored->manner);
+    txtskr->setText(stored->collector);
+    txtjkr->setText(stored->payer);
 }
 
-void frmshoukuanlogin::cmdsave_Click()
+void CollectionRegistration::cmdsave_Click()
 {
     try {
-        if (!shown_.isEmpty()) {
+        if (mode_ == Mode::Shown) {
             // Saving a shown receipt again would count the same money twice.
             msgBox("收款单" + shown_ + "已经保存过，不能重复保存！清空单据编号可登记新的收款。", vbExclamation,
                    "出错啦！");
             return;
         }
-        const QString unit = txtloupannum->text();
-        if (unit.trimmed().isEmpty()) {
-            msgBox("楼盘编号不能为空！", vbExclamation, "出错啦！");
-            txtloupannum->setFocus();
-            return;
+        CollectionDraft draft;
+        draft.unit = txtloupannum->text();
+        draft.amount = Currency::parse(txtprice->text());
+        draft.manner = Combo2->currentText();
+        draft.collector = txtskr->text();
+        draft.payer = txtjkr->text();
+        draft.date = prompt().today();
+        const CollectionResult result = recordCollection(CurrentDb(), draft, windowTitle());
+        switch (result.outcome) {
+        case CollectionOutcome::Saved: break;
+        case CollectionOutcome::BlankUnit:
+        case CollectionOutcome::NoContract: msgBox(result.message, vbExclamation, "出错啦！"); break;
+        case CollectionOutcome::NotANumber: msgBox(result.message, vbExclamation, ""); break;
+        case CollectionOutcome::Overflow: msgBoxDefaultTitle(result.message); break;
         }
-        if (!contractOfUnit(unit)) {
-            msgBox("该楼盘还没有签订合同！", vbExclamation, "出错啦！");
-            txtloupannum->setFocus();
-            return;
-        }
-        const auto amount = Currency::parse(txtprice->text());
-        if (!amount) {
-            msgBox("收款金额请输入数字！", vbExclamation, "");
-            txtprice->setFocus();
-            return;
-        }
-        const QString amountWords = chineseAmount(*amount);
-        const QDate today = prompt().today();
+        if (result.focus == CollectionField::Unit) txtloupannum->setFocus();
+        if (result.focus == CollectionField::Amount) txtprice->setFocus();
+        if (!result.ok()) return;
 
-        // The contract lookup and the new number share the write transaction with the insert, so two
-        // workstations never take one number and a voided contract is not recorded against.
-        QString number;
-        {
-            Transaction t(CurrentDb());
-            const auto contract = contractOfUnit(unit);
-            if (contract) {
-                number = nextCollectionNumber();
-                auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", adOpenKeyset,
-                                                    adLockOptimistic, number);
-                rs->setAuditScreen(windowTitle());
-                rs->AddNew();
-                rs->setValue(0, number);
-                rs->setValue(1, *contract);
-                rs->setValue(2, unit);
-                rs->setValue(3, today);
-                rs->setValue(4, QVariant::fromValue(*amount));
-                rs->setValue(5, Combo2->currentText());
-                rs->setValue(6, txtskr->text());
-                rs->setValue(7, txtjkr->text());
-                rs->Update();
-                rs->Close();
-                t.commit();
-            }
-        }
-        if (number.isEmpty()) {
-            msgBox("该楼盘还没有签订合同！", vbExclamation, "出错啦！");
-            txtloupannum->setFocus();
-            return;
-        }
-
-        shown_ = number;
-        setFittingText(Label5, number);
-        showDate(today);
-        Label6->setText(amountWords);
-        Label7->setText(amount->toString());
+        mode_ = Mode::Shown;
+        shown_ = result.number;
+        setFittingText(Label5, result.number);
+        showDate(draft.date);
+        Label6->setText(result.amountInWords);
+        Label7->setText(draft.amount->toString());
         {
             const QSignalBlocker block(Combo1);
-            Combo1->addItem(number);
+            Combo1->addItem(result.number);
             Combo1->setCurrentIndex(Combo1->count() - 1);
         }
-        msgBox("保存成功！", vbExclamation, "");
+        msgBox(result.message, vbExclamation, "");
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-void frmshoukuanlogin::cmddel_Click()
+void CollectionRegistration::cmddel_Click()
 {
     try {
-        if (shown_.isEmpty()) return;   // nothing stored is shown: nothing to delete
+        if (mode_ != Mode::Shown) return;   // nothing stored is shown: nothing to delete
         if (msgBox("确定要删除吗？", vbYesNo, "") != vbYes) return;
-        auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", adOpenKeyset,
-                                            adLockOptimistic, shown_);
-        rs->setAuditScreen(windowTitle());
-        if (rs->RecordCount() > 0) rs->Delete();
-        rs->Close();
+        // Removed meanwhile by another workstation: gone all the same.
+        deleteCollection(CurrentDb(), shown_, windowTitle());
         const QString deleted = shown_;
         {
             const QSignalBlocker block(Combo1);
@@ -399,7 +336,7 @@ void frmshoukuanlogin::cmddel_Click()
     }
 }
 
-void frmshoukuanlogin::cdmprint_Click()
+void CollectionRegistration::cdmprint_Click()
 {
     try {
         printReceipt(Picture1, "售楼收据" + Label5->text());
@@ -408,7 +345,7 @@ void frmshoukuanlogin::cdmprint_Click()
     }
 }
 
-void frmshoukuanlogin::cmdexit_Click()
+void CollectionRegistration::cmdexit_Click()
 {
     close();
 }

@@ -1,32 +1,26 @@
-#include "screens/payment/frmshoufeilogin.h"
+#include "screens/payment/feeregistration.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
-#include "model/chineseformat.h"
+#include "services/feereceipts.h"
 #include "screens/payment/receiptpanel.h"
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <limits>
-#include <stdexcept>
 
 namespace qv {
 
 namespace {
-// The row texts of the receipt, in the order of txtmoney(1) .. txtmoney(6).
-const char* const feeNames[6] = {"有线电视费", "电话调试费", "煤气管道费", "公用设施使用费", "其他费用", "押金"};
-
 struct Box { int left, top, width, height; };
 const Box moneyBoxes[8] = {{1560, 840, 1695, 270}, {6360, 1680, 1695, 300}, {6360, 2040, 1695, 270},
                            {6360, 2280, 1695, 270}, {6360, 2640, 1695, 270}, {6360, 3000, 1695, 270},
                            {6360, 3360, 1695, 270}, {6360, 3720, 1695, 270}};
 }  // namespace
 
-QImage frmshoufeilogin::receiptBackground()
+QImage FeeRegistration::receiptBackground()
 {
     QImage image(569, 314, QImage::Format_RGB888);
     image.fill(Qt::white);
@@ -57,7 +51,7 @@ QImage frmshoufeilogin::receiptBackground()
     for (int i = 0; i < 6; ++i) {
         if (i > 0) d.hline(left, right, rowTops[i]);
         const int rowBottom = i < 5 ? rowTops[i + 1] : totalTop;
-        d.text(32, (rowTops[i] + rowBottom) / 2 - 8, QString::fromUtf8(feeNames[i]));
+        d.text(32, (rowTops[i] + rowBottom) / 2 - 8, feeItemNames()[i]);
     }
     d.hline(left, right, totalTop);
     d.textRight(102, 248, "合计金额：");
@@ -69,7 +63,7 @@ QImage frmshoufeilogin::receiptBackground()
     return image;
 }
 
-frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
+FeeRegistration::FeeRegistration(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmshoufeilogin");
     setWindowTitle("收费登记");
@@ -108,7 +102,7 @@ frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
     txtjkr = makeBox("txtjkr", 6600, 4200, 1215, 270);
     // The captions are printed on the receipt, not labels: a screen reader takes them from here.
     txtmoney[0]->setAccessibleName("缴费楼盘编号：");
-    for (int i = 1; i <= 6; ++i) txtmoney[i]->setAccessibleName(QString::fromUtf8(feeNames[i - 1]));
+    for (int i = 1; i <= 6; ++i) txtmoney[i]->setAccessibleName(feeItemNames()[i - 1]);
     txtmoney[7]->setAccessibleName("合计金额（小写）：");
     txtskr->setAccessibleName("收款人：");
     txtjkr->setAccessibleName("交款人：");
@@ -129,16 +123,16 @@ frmshoufeilogin::frmshoufeilogin(QWidget* parent) : QWidget(parent)
     cmdsave = makeButton("cmdsave", "保存", 4800, 4800, 1215, 375);
     cmdprint = makeButton("cmdprint", "打印", 6120, 4800, 1095, 375);
     cmdexit = makeButton("cmdexit", "退出", 7320, 4800, 1215, 375);
-    connect(cmdsave, &QPushButton::clicked, this, &frmshoufeilogin::cmdsave_Click);
-    connect(cmdprint, &QPushButton::clicked, this, &frmshoufeilogin::cmdprint_Click);
-    connect(cmdexit, &QPushButton::clicked, this, &frmshoufeilogin::cmdexit_Click);
+    connect(cmdsave, &QPushButton::clicked, this, &FeeRegistration::cmdsave_Click);
+    connect(cmdprint, &QPushButton::clicked, this, &FeeRegistration::cmdprint_Click);
+    connect(cmdexit, &QPushButton::clicked, this, &FeeRegistration::cmdexit_Click);
 
     load();
 }
 
-frmshoufeilogin::~frmshoufeilogin() = default;
+FeeRegistration::~FeeRegistration() = default;
 
-void frmshoufeilogin::showEvent(QShowEvent* e)
+void FeeRegistration::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (!centred_) {
@@ -151,118 +145,73 @@ void frmshoufeilogin::showEvent(QShowEvent* e)
     }
 }
 
-QString frmshoufeilogin::nextFreeNumber() const
-{
-    auto rs = CurrentDb().OpenRecordset("select max(fee_ID) from 收费", adOpenForwardOnly, adLockReadOnly);
-    const qint64 highest = rs->RecordCount() > 0 && !rs->isNull(0) ? rs->value(0).toLongLong() : 0;
-    rs->Close();
-    if (highest >= std::numeric_limits<qint32>::max()) throw DbError("收费单号溢出。");
-    return QString("%1").arg(highest + 1, 6, 10, QChar('0'));
-}
-
-void frmshoufeilogin::load()
+void FeeRegistration::load()
 {
     try {
-        ScreenRecordset = CurrentDb().OpenRecordset("select * from 收费", adOpenKeyset, adLockOptimistic);
-        ScreenRecordset->setAuditScreen(windowTitle());
+        auditScreen_ = windowTitle();
         for (int i = 1; i <= 7; ++i) txtmoney[i]->setText("0.00");
-        // A 32-bit count: the receipt number is not limited to 32767 receipts.
-        const qint64 count = ScreenRecordset->RecordCount();
+        const qint64 number = firstFeeNumber(CurrentDb());
         const QDate today = prompt().today();
         Label1->setText(QString::number(today.year()));
         Label2->setText(QString::number(today.month()));
         Label3->setText(QString::number(today.day()));
-        Label4->setText(QString("%1").arg(count + 1, 6, 10, QChar('0')));
+        Label4->setText(feeNumberText(number));
+        mode_ = Mode::Filling;
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-QString frmshoufeilogin::ChineseFormat(Currency amount) const
-{
-    const auto text = qv::ChineseFormat(amount);
-    if (!text) throw std::overflow_error("溢出");
-    return *text;
-}
-
-void frmshoufeilogin::cmdsave_Click()
+void FeeRegistration::cmdsave_Click()
 {
     try {
-        if (txtmoney[0]->text().trimmed().isEmpty()) {
-            msgBox("楼盘编号不能为空！", vbExclamation, "出错啦！");
-            txtmoney[0]->setFocus();
+        FeeReceipt receipt;
+        receipt.unit = txtmoney[0]->text();
+        for (int i = 0; i < kFeeItems; ++i) receipt.amounts[i] = Currency::parse(txtmoney[i + 1]->text());
+        const FeeResult checked = checkFeeReceipt(receipt);
+        if (!checked.ok()) {
+            switch (checked.outcome) {
+            case FeeOutcome::BlankUnit: msgBox(checked.message, vbExclamation, "出错啦！"); break;
+            case FeeOutcome::NotANumber: msgBox(checked.message, vbExclamation, ""); break;
+            default: msgBoxDefaultTitle(checked.message); break;
+            }
+            if (checked.focus == FeeField::Unit) txtmoney[0]->setFocus();
+            if (checked.focus == FeeField::Amount) txtmoney[checked.amountItem + 1]->setFocus();
             return;
         }
-        // Exact fixed-point sum; an amount that is no number is reported before anything is stored.
-        std::array<Currency, 6> amounts{};
-        Currency total;
-        for (int i = 1; i <= 6; ++i) {
-            const auto amount = Currency::parse(txtmoney[i]->text());
-            if (!amount) {
-                msgBox(QString::fromUtf8(feeNames[i - 1]) + "请输入数字！", vbExclamation, "");
-                txtmoney[i]->setFocus();
-                return;
-            }
-            const auto sum = Currency::checkedAdd(total, *amount);
-            if (!sum) throw std::overflow_error("溢出");
-            amounts[i - 1] = *amount;
-            total = *sum;
-        }
-        txtmoney[7]->setText(total.toString());
-        Label6->setText(ChineseFormat(total));
+        txtmoney[7]->setText(checked.total->toString());
+        Label6->setText(checked.totalInWords);
 
-        if (!ScreenRecordset) throw DbError("对象关闭时，不允许操作。");
-        // fee_ID is the key of 收费: a receipt number already stored (a second 保存 of this receipt, or
-        // another workstation's receipt) is refused instead of storing two receipts under one number.
-        const qint64 number = Label4->text().toLongLong();
-        // The number check and the receipt share one write transaction: no other workstation can
-        // store the number between them.
-        Transaction t(CurrentDb());
-        {
-            auto stored = CurrentDb().OpenRecordset("select fee_ID from 收费 where fee_ID = ?", adOpenKeyset,
-                                                    adLockOptimistic, number);
-            const bool taken = stored->RecordCount() > 0;
-            stored->Close();
-            if (taken && savedNumber_ == number) {
-                msgBox("收费单号" + Label4->text() + "已经保存过，不能重复保存！", vbExclamation, "出错啦！");
-                return;
-            }
-            if (taken) {
-                // Another workstation saved a receipt under this number meanwhile: the typed amounts
-                // stay, and the receipt takes the next free number for the next 保存.
-                const QString next = nextFreeNumber();
-                msgBox("收费单号" + Label4->text() + "已被其他收费单使用，本收费单没有保存。已改用新的收费单号" + next +
-                           "，请核对后再按“保存”。",
-                       vbExclamation, "出错啦！");
-                Label4->setText(next);
-                return;
-            }
+        if (mode_ == Mode::Unavailable) throw DbError("对象关闭时，不允许操作。");
+        receipt.number = Label4->text().toLongLong();
+        receipt.date = prompt().today();
+        receipt.collector = txtskr->text();
+        receipt.payer = txtjkr->text();
+        receipt.savedHere = mode_ == Mode::Saved;
+        const FeeResult saved = saveFeeReceipt(CurrentDb(), receipt, auditScreen_);
+        switch (saved.outcome) {
+        case FeeOutcome::Saved:
+            mode_ = Mode::Saved;
+            msgBox(saved.message, vbExclamation, "");
+            break;
+        case FeeOutcome::NumberTaken:
+            msgBox(saved.message, vbExclamation, "出错啦！");
+            Label4->setText(feeNumberText(saved.nextNumber));
+            mode_ = Mode::Filling;
+            break;
+        case FeeOutcome::AlreadySaved:
+            msgBox(saved.message, vbExclamation, "出错啦！");
+            break;
+        default:
+            msgBoxDefaultTitle(saved.message);
+            break;
         }
-
-        ScreenRecordset->MoveLast();
-        ScreenRecordset->AddNew();
-        ScreenRecordset->setValue(0, number);
-        ScreenRecordset->setValue(1, txtmoney[0]->text());
-        ScreenRecordset->setValue(2, prompt().today());
-        for (int i = 0; i < 6; ++i) ScreenRecordset->setValue(3 + i, QVariant::fromValue(amounts[i]));
-        // Collector and payer may be left blank: a blank one is stored as null.
-        ScreenRecordset->setValue(9, txtskr->text().isEmpty() ? QVariant() : QVariant(txtskr->text()));
-        ScreenRecordset->setValue(10, txtjkr->text().isEmpty() ? QVariant() : QVariant(txtjkr->text()));
-        try {
-            ScreenRecordset->Update();
-            t.commit();
-        } catch (...) {
-            ScreenRecordset->CancelUpdate();
-            throw;
-        }
-        savedNumber_ = number;
-        msgBox("保存成功！", vbExclamation, "");
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-void frmshoufeilogin::cmdprint_Click()
+void FeeRegistration::cmdprint_Click()
 {
     try {
         printReceipt(Picture1, "物业费收据" + Label4->text());
@@ -271,18 +220,9 @@ void frmshoufeilogin::cmdprint_Click()
     }
 }
 
-void frmshoufeilogin::cmdexit_Click()
+void FeeRegistration::cmdexit_Click()
 {
     close();
-}
-
-void frmshoufeilogin::closeEvent(QCloseEvent* e)
-{
-    if (ScreenRecordset) {
-        ScreenRecordset->Close();
-        ScreenRecordset.reset();
-    }
-    QWidget::closeEvent(e);
 }
 
 }  // namespace qv

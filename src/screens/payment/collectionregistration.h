@@ -1,7 +1,7 @@
 #pragma once
 // 收款管理: the sales receipt for money received towards a unit. Like the fee receipt it is a
 // printed form with boxes over its blanks; it also records the collection in 收款登记, which the
-// contract query and the collection query read.
+// contract query and the collection query read (services/collections.h).
 #include <QWidget>
 #include <optional>
 #include "model/values.h"
@@ -15,11 +15,11 @@ namespace qv {
 
 class ReceiptPanel;
 
-class frmshoukuanlogin : public QWidget {
+class CollectionRegistration : public QWidget {
     Q_OBJECT
 public:
-    explicit frmshoukuanlogin(QWidget* parent = nullptr);
-    ~frmshoukuanlogin() override;
+    explicit CollectionRegistration(QWidget* parent = nullptr);
+    ~CollectionRegistration() override;
 
     // The printed receipt form, 571 x 288 pixels.
     static QImage receiptBackground();
@@ -47,6 +47,10 @@ public:
 
     // The stored collection shown on the receipt; empty while a new one is being filled in.
     const QString& shownCollection() const { return shown_; }
+    // Filling: a new receipt is being filled in (保存 records it); Shown: a stored collection is
+    // shown (删除 removes it, 保存 is refused: the money would count twice).
+    enum class Mode { Filling, Shown };
+    Mode mode() const { return mode_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,7 +68,8 @@ private:
     void showDate(const QDate& d);
     void showAmount(Currency amount);
 
-    QString shown_;
+    Mode mode_ = Mode::Filling;
+    QString shown_;             // the number of the collection shown, in Mode::Shown
 };
 
 }  // namespace qv

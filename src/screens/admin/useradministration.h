@@ -1,5 +1,5 @@
 #pragma once
-// 系统用户设置: the login users with their class; add, delete, change a password.
+// 系统用户设置: the login users with their class; add, delete, change a password (services/users.h).
 #include "core/db/recordset.h"
 #include <QString>
 #include <QWidget>
@@ -16,11 +16,11 @@ namespace qv {
 
 class UsrText;
 
-class frmUser : public QWidget {
+class UserAdministration : public QWidget {
     Q_OBJECT
 public:
-    explicit frmUser(QWidget* parent = nullptr);
-    ~frmUser() override;
+    explicit UserAdministration(QWidget* parent = nullptr);
+    ~UserAdministration() override;
 
     // The help text shown beside the entry fields.
     static const QString kHelpText;
@@ -43,7 +43,11 @@ public:
     Recordset* userRecordset() const { return UserRecordset.get(); }
     short classNumber() const { return classNumber_; }
     bool nameAccepted() const { return nameAccepted_; }
-    bool isClosing() const { return closing_; }
+    // Open: the fields are checked as they are left; Closing: 取消 or closing the window was chosen,
+    // and a check still pending from leaving a field does not run.
+    enum class Mode { Open, Closing };
+    Mode mode() const { return mode_; }
+    bool isClosing() const { return mode_ == Mode::Closing; }
 
     void fillList();
     // The class field check: false (after its message) when the text is not a class name.
@@ -61,13 +65,16 @@ private:
     void IsBDel_Click();
     void isBEditCode_Click();
     void IsBCancel_Click();
+    // Reads the users again (after a change of this screen) and refills the list.
+    void reloadUsers();
     // The user name of the selected list item; shows a message and returns nothing when none is.
     std::optional<QString> selectedName();
 
     RecordsetPtr UserRecordset;
+    QString auditScreen_;      // the caption the trail names for an added user, as when the list was read
     short classNumber_ = 0;
     bool nameAccepted_ = false;
-    bool closing_ = false;
+    Mode mode_ = Mode::Open;
 };
 
 }  // namespace qv

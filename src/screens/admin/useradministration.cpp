@@ -1,12 +1,11 @@
-#include "screens/admin/frmUser.h"
-#include "core/db/audit.h"
+#include "screens/admin/useradministration.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/gridexport.h"
-#include "core/password.h"
 #include "core/prompt.h"
+#include "services/users.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,40 +24,10 @@ namespace qv {
 
 namespace {
 const QString kSelectUsers = QStringLiteral("Select * from tblUser");
-const QString kByName = QStringLiteral("Select * from tblUser Where UserName=?");
-const QString kSuperAdmins = QStringLiteral("Select * from tblUser Where UserLevel=1");
 const QString kPasswordTitle = QStringLiteral("用户密码修改");
-
-// The three class names, indexed by class number - 1.
-const QString kClassNames[3] = {QStringLiteral("超级管理员"), QStringLiteral("管理员"), QStringLiteral("普通用户")};
-
-short classNumberOf(const QString& text)
-{
-    for (short i = 0; i < 3; ++i)
-        if (text == kClassNames[i]) return short(i + 1);
-    return 0;
-}
-
-// Whether deleting every row named `name` would leave the table without a super administrator
-// while it has one now. Names compare exactly, as the database's "=" does.
-bool removesLastSuperAdmin(const QString& name)
-{
-    auto named = CurrentDb().OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, name);
-    bool namedIsSuper = false;
-    for (named->MoveFirst(); !named->Eof(); named->MoveNext())
-        if (named->value("UserLevel").toInt() == 1) namedIsSuper = true;
-    named->Close();
-    if (!namedIsSuper) return false;
-    auto supers = CurrentDb().OpenRecordset(kSuperAdmins, adOpenKeyset, adLockOptimistic);
-    int others = 0;
-    for (supers->MoveFirst(); !supers->Eof(); supers->MoveNext())
-        if (supers->value("UserName").toString() != name) ++others;
-    supers->Close();
-    return others == 0;
-}
 }  // namespace
 
-const QString frmUser::kHelpText = QStringLiteral(
+const QString UserAdministration::kHelpText = QStringLiteral(
     "简单说明:\r\n"
     "  为保证数据的安全性,该系统采用三种用户级别来判定级别.\r\n"
     "\r\n"
@@ -68,32 +37,35 @@ const QString frmUser::kHelpText = QStringLiteral(
     "\r\n"
     "(由于系统功能不是很多所以没加入更多的权限设定)\r\n");
 
-QString frmUser::className(const QVariant& level)
+QString UserAdministration::className(const QVariant& level)
 {
-    if (!level.isValid() || level.isNull()) return {};
-    const int n = level.toInt();
-    if (n >= 1 && n <= 3) return kClassNames[n - 1];
-    return QString::number(n);
+    return userClassName(level);
 }
 
-frmUser::frmUser(QWidget* parent) : QWidget(parent)
+UserAdministration::UserAdministration(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmUser");
     // Discarded when closed: the next opening starts afresh.
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     try {
-        UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
-        UserRecordset->setAuditScreen(windowTitle());
-        fillList();
+        reloadUsers();
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-frmUser::~frmUser() = default;
+void UserAdministration::reloadUsers()
+{
+    if (UserRecordset) UserRecordset->Close();
+    UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
+    auditScreen_ = windowTitle();
+    fillList();
+}
 
-void frmUser::buildControls()
+UserAdministration::~UserAdministration() = default;
+
+void UserAdministration::buildControls()
 {
     setWindowTitle(QStringLiteral("系统用户设置"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -145,7 +117,7 @@ void frmUser::buildControls()
     place(ComUserLevel, "ComUserLevel", 1440, 1680, 1695, 300);
     ComUserLevel->setEditable(true);
     ComUserLevel->setInsertPolicy(QComboBox::NoInsert);
-    ComUserLevel->addItems({kClassNames[2], kClassNames[1], kClassNames[0]});
+    ComUserLevel->addItems({userClassNames()[2], userClassNames()[1], userClassNames()[0]});
     ComUserLevel->setCurrentIndex(0);
     ComUserLevel->installEventFilter(this);
     if (ComUserLevel->lineEdit()) ComUserLevel->lineEdit()->installEventFilter(this);
@@ -163,10 +135,10 @@ void frmUser::buildControls()
     IsBDel = button("IsBDel", QStringLiteral("删除"), 1200, 735);
     isBEditCode = button("isBEditCode", QStringLiteral("修改密码"), 2040, 855);
     IsBCancel = button("IsBCancel", QStringLiteral("取消"), 3000, 735);
-    connect(IsBAddUser, &QPushButton::clicked, this, &frmUser::IsBAddUser_Click);
-    connect(IsBDel, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
-    connect(isBEditCode, &QPushButton::clicked, this, &frmUser::isBEditCode_Click);
-    connect(IsBCancel, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
+    connect(IsBAddUser, &QPushButton::clicked, this, &UserAdministration::IsBAddUser_Click);
+    connect(IsBDel, &QPushButton::clicked, this, &UserAdministration::IsBDel_Click);
+    connect(isBEditCode, &QPushButton::clicked, this, &UserAdministration::isBEditCode_Click);
+    connect(IsBCancel, &QPushButton::clicked, this, &UserAdministration::IsBCancel_Click);
 
     label(4, QStringLiteral("您可以直接修改表格中的密码来更改对应用户的密码!"), 240, 2520);
 
@@ -205,7 +177,7 @@ void frmUser::buildControls()
     UsrUserName->setFocus();
 }
 
-void frmUser::fillList()
+void UserAdministration::fillList()
 {
     // The list is refilled when the name box is left, often by a click on the list itself:
     // the user's choice of a row survives the refill.
@@ -224,10 +196,10 @@ void frmUser::fillList()
     }
 }
 
-bool frmUser::checkClass()
+bool UserAdministration::checkClass()
 {
-    if (closing_) return true;
-    classNumber_ = classNumberOf(ComUserLevel->currentText());
+    if (mode_ == Mode::Closing) return true;
+    classNumber_ = userClassNumber(ComUserLevel->currentText());
     if (classNumber_ == 0) {
         ShowMessage(QStringLiteral("请选择合法的职位!"), vbInformation);
         ComUserLevel->setFocus();
@@ -236,9 +208,9 @@ bool frmUser::checkClass()
     return true;
 }
 
-bool frmUser::checkName()
+bool UserAdministration::checkName()
 {
-    if (closing_) return true;
+    if (mode_ == Mode::Closing) return true;
     nameAccepted_ = true;
     if (!UserRecordset) return true;
     const QString name = UsrUserName->text();
@@ -256,7 +228,7 @@ bool frmUser::checkName()
     return nameAccepted_;
 }
 
-bool frmUser::eventFilter(QObject* watched, QEvent* event)
+bool UserAdministration::eventFilter(QObject* watched, QEvent* event)
 {
     const bool passwordBox = watched == txtPws1[0] || watched == txtPws1[1];
     const bool classField = watched == ComUserLevel || (ComUserLevel && watched == ComUserLevel->lineEdit());
@@ -266,7 +238,7 @@ bool frmUser::eventFilter(QObject* watched, QEvent* event)
         // box, the combo's list) takes the focus.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-        if (closing_) break;
+        if (mode_ == Mode::Closing) break;
         if (watched == UsrUserName) {
             // Runs once the focus has settled on the next field.
             QMetaObject::invokeMethod(this, [this] { try { checkName(); } catch (const std::exception& e) {
@@ -296,37 +268,44 @@ bool frmUser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmUser::IsBAddUser_Click()
+void UserAdministration::IsBAddUser_Click()
 {
     try {
-        if (txtPws1[0]->text() != txtPws1[1]->text()) {
-            ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), vbInformation);
-            txtPws1[0]->setFocus();
+        NewUser user;
+        user.name = UsrUserName->text();
+        user.password = txtPws1[0]->text();
+        user.confirmation = txtPws1[1]->text();
+        user.className = ComUserLevel->currentText();
+        const UserResult result = addUser(CurrentDb(), user, auditScreen_);
+        // The class is read once the passwords have passed (as leaving the class field reads it).
+        if (result.outcome == UserOutcome::InvalidClass || result.outcome == UserOutcome::DuplicateName || result.ok())
+            classNumber_ = result.classNumber;
+        if (!result.ok()) {
+            ShowMessage(result.message, vbInformation);
+            switch (result.focus) {
+            case UserField::Password: txtPws1[0]->setFocus(); break;
+            case UserField::Confirmation: txtPws1[1]->setFocus(); break;
+            case UserField::Name: UsrUserName->setFocus(); break;
+            case UserField::Class: ComUserLevel->setFocus(); break;
+            case UserField::None: break;
+            }
+            if (result.outcome == UserOutcome::DuplicateName) {
+                nameAccepted_ = false;
+                fillList();
+            }
             return;
         }
-        if (!CheckRequired(this)) return;
-        if (!checkClass()) return;
-        if (!checkName()) return;
-
-        UserRecordset->MoveLast();
-        UserRecordset->AddNew();
-        UserRecordset->setValue("username", UsrUserName->text());
-        UserRecordset->setValue("PassWord", hashPassword(txtPws1[0]->text()));
-        UserRecordset->setValue("userID", int(classNumber_));
-        UserRecordset->setValue("UserLevel", int(classNumber_));
-        UserRecordset->Update();
-
+        nameAccepted_ = true;
         UsrUserName->clear();
         txtPws1[0]->clear();
         txtPws1[1]->clear();
-        fillList();
+        reloadUsers();
     } catch (const std::exception& e) {
-        if (UserRecordset) UserRecordset->CancelUpdate();
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-std::optional<QString> frmUser::selectedName()
+std::optional<QString> UserAdministration::selectedName()
 {
     QTreeWidgetItem* item = dg->currentItem();
     if (!item || !item->isSelected()) {
@@ -336,40 +315,28 @@ std::optional<QString> frmUser::selectedName()
     return item->text(0);
 }
 
-void frmUser::IsBDel_Click()
+void UserAdministration::IsBDel_Click()
 {
     try {
         const auto name = selectedName();
         if (!name) return;
         const QString refused = QStringLiteral("不能删除唯一一个超级管理员!");
-        if (removesLastSuperAdmin(*name)) {
+        if (removesLastSuperAdministrator(CurrentDb(), *name)) {
             ShowMessage(refused, vbInformation);
             return;
         }
         if (ShowMessage("您确认要删除 用户:" + *name + "的相关信息?", vbOKCancel | vbQuestion) == vbCancel) return;
-        bool deleted = false;
-        {
-            // The check again, with the delete, in one write transaction: another workstation may
-            // have removed the other super administrator while the question was open.
-            Transaction t(CurrentDb());
-            if (!removesLastSuperAdmin(*name)) {
-                CurrentDb().ExeSql(QStringLiteral("delete from tblUser Where UserName=?"), *name);
-                writeAudit(CurrentDb(), {kAuditDelete, windowTitle(), QStringLiteral("tblUser"), *name, {}});
-                t.commit();
-                deleted = true;
-            }
-        }
-        if (!deleted) ShowMessage(refused, vbInformation);
-        if (UserRecordset) UserRecordset->Close();
-        UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
-        UserRecordset->setAuditScreen(windowTitle());
-        fillList();
+        // The service checks again with the delete: another workstation may have removed the other
+        // super administrator while the question was open.
+        const UserResult result = deleteUser(CurrentDb(), *name, windowTitle());
+        if (result.outcome == UserOutcome::LastSuperAdministrator) ShowMessage(result.message, vbInformation);
+        reloadUsers();
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-void frmUser::isBEditCode_Click()
+void UserAdministration::isBEditCode_Click()
 {
     try {
         const auto name = selectedName();
@@ -380,45 +347,34 @@ void frmUser::isBEditCode_Click()
             msgBoxDefaultTitle(cancelled, vbOKOnly);
             return;
         }
-        auto rs = CurrentDb().OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, *name);
-        rs->setAuditScreen(windowTitle());
-        if (rs->RecordCount() > 0) {
-            rs->MoveFirst();
-            // Surrounding blanks in the answer do not count.
-            const QString stored = rs->value("PassWord").toString();
-            if (!verifyPassword(stored, *old) && !verifyPassword(stored, old->trimmed())) {
-                msgBoxDefaultTitle(QStringLiteral("密码输入不正确,修改密码失败!"), vbOKOnly);
-                return;
-            }
-            const auto fresh = prompt().inputSecret("请输入" + *name + "的新密码!", kPasswordTitle);
-            if (!fresh) {
-                msgBoxDefaultTitle(cancelled, vbOKOnly);
-                return;
-            }
-            // An empty password would let anyone who knows the name log in.
-            if (fresh->isEmpty()) {
-                msgBoxDefaultTitle(QStringLiteral("新密码不能为空,密码未修改!"), vbOKOnly);
-                return;
-            }
-            rs->setValue("PassWord", hashPassword(*fresh));
-            rs->Update();
-            msgBoxDefaultTitle(QStringLiteral("密码修改成功!"), vbOKOnly);
+        const UserResult known = checkPassword(CurrentDb(), *name, *old);
+        if (known.outcome == UserOutcome::NoSuchUser) return;   // removed meanwhile: nothing to change
+        if (!known.ok()) {
+            msgBoxDefaultTitle(known.message, vbOKOnly);
+            return;
         }
-        rs->Close();
+        const auto fresh = prompt().inputSecret("请输入" + *name + "的新密码!", kPasswordTitle);
+        if (!fresh) {
+            msgBoxDefaultTitle(cancelled, vbOKOnly);
+            return;
+        }
+        const UserResult changed = changePassword(CurrentDb(), *name, *old, *fresh, windowTitle());
+        if (changed.outcome == UserOutcome::NoSuchUser) return;
+        msgBoxDefaultTitle(changed.ok() ? QStringLiteral("密码修改成功!") : changed.message, vbOKOnly);
     } catch (const std::exception& e) {
         msgBoxDefaultTitle(describe(e));
     }
 }
 
-void frmUser::IsBCancel_Click()
+void UserAdministration::IsBCancel_Click()
 {
-    closing_ = true;
+    mode_ = Mode::Closing;
     close();
 }
 
-void frmUser::closeEvent(QCloseEvent* event)
+void UserAdministration::closeEvent(QCloseEvent* event)
 {
-    closing_ = true;
+    mode_ = Mode::Closing;
     if (UserRecordset) UserRecordset->Close();
     QWidget::closeEvent(event);
 }

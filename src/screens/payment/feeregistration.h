@@ -1,10 +1,9 @@
 #pragma once
 // 收费登记: the fee receipt. The screen is the receipt itself: boxes and labels lie over the
-// blanks of a printed receipt form. 保存 stores one row of 收费, 打印 prints the receipt.
+// blanks of a printed receipt form. 保存 stores one row of 收费 (services/feereceipts.h), 打印 prints
+// the receipt.
 #include <QWidget>
 #include <array>
-#include "core/db/recordset.h"
-#include "model/values.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,14 +13,11 @@ namespace qv {
 
 class ReceiptPanel;
 
-class frmshoufeilogin : public QWidget {
+class FeeRegistration : public QWidget {
     Q_OBJECT
 public:
-    explicit frmshoufeilogin(QWidget* parent = nullptr);
-    ~frmshoufeilogin() override;
-
-    // The amount in Chinese capital numerals; throws when its value in fen is out of range.
-    QString ChineseFormat(Currency amount) const;
+    explicit FeeRegistration(QWidget* parent = nullptr);
+    ~FeeRegistration() override;
 
     // The printed receipt form, 569 x 314 pixels.
     static QImage receiptBackground();
@@ -39,21 +35,24 @@ public:
     QPushButton* cmdprint;
     QPushButton* cmdexit;
 
+    // Unavailable: the receipts could not be read on opening, nothing can be saved; Filling: the
+    // receipt shown is not stored yet; Saved: this screen stored the receipt shown (a second 保存 of
+    // it is refused).
+    enum class Mode { Unavailable, Filling, Saved };
+    Mode mode() const { return mode_; }
+
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
     void load();
-    // One past the highest receipt number stored, in the receipt's six-digit form.
-    QString nextFreeNumber() const;
     void cmdsave_Click();
     void cmdprint_Click();
     void cmdexit_Click();
 
-    RecordsetPtr ScreenRecordset;
+    Mode mode_ = Mode::Unavailable;
+    QString auditScreen_;       // the caption the audit trail names, as on opening
     bool centred_ = false;
-    qint64 savedNumber_ = -1;   // the receipt this screen saved last (a second 保存 of it is refused)
 };
 
 }  // namespace qv
