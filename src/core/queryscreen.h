@@ -41,8 +41,8 @@ class FlexGrid;
 class Recordset;
 
 struct QueryColumn {
-    QString header;
-    std::function<QString(const Recordset&)> cell;   // text of the cell for the recordset's current row
+    QString header = {};
+    std::function<QString(const Recordset&)> cell = {};   // text of the cell for the recordset's current row
     int storedPosition = -1;   // field(): the position shown, so the grid can format it when drawn
     // computed(): a text made from the row alone and formatted when drawn; `check` runs on every row
     // as it is listed and throws where the text cannot be made, ending the listing there.
@@ -67,8 +67,8 @@ struct QueryColumn {
 
 struct QueryCriterion {
     QAbstractButton* option = nullptr;
-    QString sql;
-    std::function<QVariantList()> params;           // empty function: no parameters
+    QString sql = {};
+    std::function<QVariantList()> params = {};      // empty function: no parameters
 };
 
 struct QuerySetup {

@@ -31,7 +31,7 @@ struct FieldCheck {
     };
     Kind kind = Required;
     QWidget* field = nullptr;       // whose text is tested
-    QString message;
+    QString message = {};
     QWidget* focus = nullptr;       // receives the focus on failure; nullptr leaves it where it is
     ValueType numberType = ValueType::Double;
 };
@@ -41,7 +41,7 @@ struct FieldCheck {
 struct DuplicateTest {
     int storedCol = -1;
     QWidget* field = nullptr;
-    QString message;
+    QString message = {};
     QWidget* focus = nullptr;
 };
 
@@ -67,7 +67,7 @@ struct FieldBinding {
 // A grid column: its header and what it shows for a stored row (a stored column, or a text computed
 // from the row alone when the cell is drawn; it must not fail).
 struct GridColumn {
-    QString header;
+    QString header = {};
     int storedCol = -1;
     std::function<QString(const Row& row)> computed = {};
 };
