@@ -11,7 +11,7 @@
 #include "core/flexgrid.h"
 #include "core/gridexport.h"
 #include "core/session.h"
-#include "screens/payment/frmshoukuanfind.h"
+#include "screens/payment/collectionquery.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     WriteIni("DataBaseFilePath", QDir::toNativeSeparators(QFileInfo(args[1]).absoluteFilePath()));
     CurrentUserName = "bench";
 
-    std::unique_ptr<frmshoukuanfind> screen(new frmshoukuanfind);
+    std::unique_ptr<CollectionQuery> screen(new CollectionQuery);
     const FlexGrid& grid = *screen->MSHFlexGrid1;
     const FirstRows rows(*grid.model(), limit < 0 ? grid.Rows() : limit);
     if (limit < 0) {

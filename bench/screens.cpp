@@ -15,22 +15,22 @@
 #include "core/prompt.h"
 #include "core/startup/startup.h"
 #include "screens/admin/useradministration.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/customer/Frmkehulogin.h"
-#include "screens/payment/frmshoufeifind.h"
+#include "screens/customer/customerquery.h"
+#include "screens/customer/customerregistration.h"
+#include "screens/payment/feequery.h"
 #include "screens/payment/feeregistration.h"
-#include "screens/payment/frmshoukuanfind.h"
+#include "screens/payment/collectionquery.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/property/Frmbuildingfind.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
+#include "screens/property/unitquery.h"
+#include "screens/property/unittypequery.h"
+#include "screens/property/unitregistration.h"
+#include "screens/property/unittyperegistration.h"
 #include "screens/reports/salesstatisticsscreen.h"
-#include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmyuqifind.h"
+#include "screens/sales/contractquery.h"
+#include "screens/sales/overduequery.h"
 #include "screens/sales/contractregistration.h"
-#include "screens/sales/frmsalemanfind.h"
-#include "screens/sales/frmsalemanlogin.h"
+#include "screens/sales/salespersonquery.h"
+#include "screens/sales/salespersonregistration.h"
 #include "screens/property/salesboard.h"
 #include "services/board.h"
 #include <QApplication>
@@ -246,39 +246,39 @@ QVector<Screen> screens()
     const QDate y2021(2021, 1, 1), e2021(2021, 12, 31);
 
     QVector<Screen> list;
-    list.push_back({"frmhuxinglogin", [] { return new frmhuxinglogin; }, {}});
-    list.push_back({"frmbuildinglogin", [] { return new frmbuildinglogin; }, {}});
-    list.push_back({"Frmkehulogin", [] { return new Frmkehulogin; }, {}});
-    list.push_back({"frmsalemanlogin", [] { return new frmsalemanlogin; }, {}});
+    list.push_back({"frmhuxinglogin", [] { return new UnitTypeRegistration; }, {}});
+    list.push_back({"frmbuildinglogin", [] { return new UnitRegistration; }, {}});
+    list.push_back({"Frmkehulogin", [] { return new CustomerRegistration; }, {}});
+    list.push_back({"frmsalemanlogin", [] { return new SalespersonRegistration; }, {}});
     list.push_back({"frmhetonglogin", [] { return new ContractRegistration; }, {}});
     list.push_back({"frmshoufeilogin", [] { return new FeeRegistration; }, {}});
     list.push_back({"frmshoukuanlogin", [] { return new CollectionRegistration; }, {}});
     list.push_back({"frmUser", [] { return new UserAdministration; }, {}});
-    list.push_back({"Frmbuildingstylefind", [] { return new Frmbuildingstylefind; },
+    list.push_back({"Frmbuildingstylefind", [] { return new UnitTypeQuery; },
                     {{"户型编号 T0042", option("Option1", {{"txthuxingnum", "T0042"}})},
                      {"建筑面积 100-120", option("Option2", {{"txtmianji1", "100"}, {"txtmianji2", "120"}})},
                      {"户型结构 一室二厅", option("Option3", {{"Combo1", "一室二厅"}})},
                      {"所有", [](QWidget*) {}, "cmdall"}}});
-    list.push_back({"Frmbuildingfind", [] { return new Frmbuildingfind; },
+    list.push_back({"Frmbuildingfind", [] { return new UnitQuery; },
                     {{"楼盘编号 01010101", option("Optionnum", {{"txtnum", "01010101"}})},
                      {"楼号 01", option("Optionlouhao", {{"txtlouhao", "01"}})},
                      {"楼层 05", option("Optionlouceng", {{"txtlouceng", "05"}})},
                      {"单位报价 5000-8000", option("Optionpri", {{"txtpri1", "5000"}, {"txtpri2", "8000"}})},
                      {"户型 三室二厅", option("Optionhuxing", {{"Combo1", "三室二厅"}})}}});
-    list.push_back({"Frmkehufind", [] { return new Frmkehufind; },
+    list.push_back({"Frmkehufind", [] { return new CustomerQuery; },
                     {{"身份证号", option("OptionID", {{"txtID", customerId}}), "Command1"},
                      {"客户姓名 王伟", option("Optionname", {{"txtname", "王伟"}}), "Command1"},
                      {"手机号", option("Optioncell", {{"txtcell", handset}}), "Command1"},
                      {"车牌号 京A12345", option("Optioncar", {{"txtcard", "京A12345"}}), "Command1"}}});
-    list.push_back({"frmsalemanfind", [] { return new frmsalemanfind; },
+    list.push_back({"frmsalemanfind", [] { return new SalespersonQuery; },
                     {{"编号 S0500", option("Option1", {{"txtnum", "S0500"}})},
                      {"姓名 " + staffName, option("Option2", {{"txtname", staffName}})}}});
-    list.push_back({"frmshoufeifind", [] { return new frmshoufeifind; },
+    list.push_back({"frmshoufeifind", [] { return new FeeQuery; },
                     {{"收费单号 42", option("optionid", {{"txtshoufeinum", "42"}})},
                      {"楼盘编号 01010101", option("optionloupan", {{"txtloupannum", "01010101"}})},
                      {"交款人 (every row)", option("Optionjkr", {{"txtjkr", "交款人"}})},
                      {"交款时间 2021", dates("optionjkt", y2021, e2021)}}});
-    list.push_back({"frmhetongfind", [] { return new frmhetongfind; },
+    list.push_back({"frmhetongfind", [] { return new ContractQuery; },
                     {{"合同编号 42", option("Option1", {{"txtnum", "42"}})},
                      {"楼盘编号 01010101", option("Option2", {{"txtloupannum", "01010101"}})},
                      {"客户身份证号", option("Option3", {{"txtID", buyer}})},
@@ -289,7 +289,7 @@ QVector<Screen> screens()
                           g->setRow(1);
                           emit g->Click();
                       }}}});
-    list.push_back({"frmshoukuanfind", [] { return new frmshoukuanfind; },
+    list.push_back({"frmshoukuanfind", [] { return new CollectionQuery; },
                     {{"收款单号 SK0000042", option("Option1", {{"txtnum", "SK0000042"}})},
                      {"楼盘编号 01010101", option("Option2", {{"txtloupannum", "01010101"}})},
                      {"交款人 (every row)", option("Option3", {{"txtjkr", "交款人"}})},
@@ -309,7 +309,7 @@ QVector<Screen> screens()
                       "cmdstat"}}});
     // The overdue query: its opening lists the whole development as of today; then the same again by
     // 查询, and one salesperson's contracts.
-    list.push_back({"frmyuqifind", [] { return new frmyuqifind; },
+    list.push_back({"frmyuqifind", [] { return new OverdueQuery; },
                     {{"全部 (whole development)", [](QWidget*) {}},
                      {"销售员 S0500", [](QWidget* w) { child<QLineEdit>(w, "txtsaleman")->setText("S0500"); }}}});
     return list;

@@ -5,14 +5,14 @@
 #include "core/flexgrid.h"
 #include "core/gridexport.h"
 #include "core/prompt.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/payment/frmshoufeifind.h"
-#include "screens/payment/frmshoukuanfind.h"
-#include "screens/property/Frmbuildingfind.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmsalemanfind.h"
-#include "screens/sales/frmyuqifind.h"
+#include "screens/customer/customerquery.h"
+#include "screens/payment/feequery.h"
+#include "screens/payment/collectionquery.h"
+#include "screens/property/unitquery.h"
+#include "screens/property/unittypequery.h"
+#include "screens/sales/contractquery.h"
+#include "screens/sales/salespersonquery.h"
+#include "screens/sales/overduequery.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
@@ -36,14 +36,14 @@ QWidget* make() { return new Screen(); }
 const QVector<ListEntry>& lists()
 {
     static const QVector<ListEntry> table = {
-        {"unittypes", make<Frmbuildingstylefind>, "gridhuxing"},
-        {"units", make<Frmbuildingfind>, "gridloupan"},
-        {"customers", make<Frmkehufind>, "gridkehu"},
-        {"staff", make<frmsalemanfind>, "MSHFlexGrid1"},
-        {"contracts", make<frmhetongfind>, "gridhetong"},
-        {"fees", make<frmshoufeifind>, "MSHFlexGrid1"},
-        {"collections", make<frmshoukuanfind>, "MSHFlexGrid1"},
-        {"overdue", make<frmyuqifind>, "gridyuqi"},
+        {"unittypes", make<UnitTypeQuery>, "gridhuxing"},
+        {"units", make<UnitQuery>, "gridloupan"},
+        {"customers", make<CustomerQuery>, "gridkehu"},
+        {"staff", make<SalespersonQuery>, "MSHFlexGrid1"},
+        {"contracts", make<ContractQuery>, "gridhetong"},
+        {"fees", make<FeeQuery>, "MSHFlexGrid1"},
+        {"collections", make<CollectionQuery>, "MSHFlexGrid1"},
+        {"overdue", make<OverdueQuery>, "gridyuqi"},
     };
     return table;
 }

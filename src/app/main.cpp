@@ -8,7 +8,7 @@
 #include "core/dberror.h"
 #include "services/dataimport.h"
 #include "core/startup/startup.h"
-#include "screens/admin/frmbackup.h"
+#include "screens/admin/backupscreen.h"
 #include "services/backup.h"
 #include <QApplication>
 #include <QDir>

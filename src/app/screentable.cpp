@@ -2,29 +2,29 @@
 #include "core/screentable.h"
 #include "screens/admin/dataimportscreen.h"
 #include "screens/admin/useradministration.h"
-#include "screens/admin/frmbackup.h"
-#include "screens/admin/frmrestore.h"
-#include "screens/admin/frmAuditLog.h"
-#include "screens/customer/Frmkehulogin.h"
+#include "screens/admin/backupscreen.h"
+#include "screens/admin/restorescreen.h"
+#include "screens/admin/auditlogquery.h"
+#include "screens/customer/customerregistration.h"
 #include "screens/payment/feeregistration.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/payment/frmshoukuanfind.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
-#include "screens/sales/frmsalemanlogin.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/property/Frmbuildingfind.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/sales/frmsalemanfind.h"
-#include "screens/payment/frmshoufeifind.h"
-#include "screens/sales/frmhetongfind.h"
+#include "screens/payment/collectionquery.h"
+#include "screens/property/unitregistration.h"
+#include "screens/property/unittyperegistration.h"
+#include "screens/sales/salespersonregistration.h"
+#include "screens/property/unittypequery.h"
+#include "screens/property/unitquery.h"
+#include "screens/customer/customerquery.h"
+#include "screens/sales/salespersonquery.h"
+#include "screens/payment/feequery.h"
+#include "screens/sales/contractquery.h"
 #include "screens/sales/contractregistration.h"
 #include "screens/reports/salesstatisticsscreen.h"
 #include "screens/property/salesboard.h"
 #include "core/access.h"
 #include <QComboBox>
 #include <QPushButton>
-#include "screens/sales/frmyuqifind.h"
+#include "screens/sales/overduequery.h"
 #include <QWidget>
 
 namespace qv {
@@ -66,28 +66,28 @@ QWidget* makeBoard()
 const QVector<ScreenEntry>& screenTable()
 {
     static const QVector<ScreenEntry> table = {
-        {"housestylelogin", false, make<frmhuxinglogin>},
-        {"builinglogin", true, make<frmbuildinglogin>},
-        {"housestylefind", true, make<Frmbuildingstylefind>},
-        {"buildingfind", false, make<Frmbuildingfind>},
+        {"housestylelogin", false, make<UnitTypeRegistration>},
+        {"builinglogin", true, make<UnitRegistration>},
+        {"housestylefind", true, make<UnitTypeQuery>},
+        {"buildingfind", false, make<UnitQuery>},
         {"salesboard", false, makeBoard},
-        {"customerlogin", true, make<Frmkehulogin>},
-        {"customerdatafind", true, make<Frmkehufind>},
+        {"customerlogin", true, make<CustomerRegistration>},
+        {"customerdatafind", true, make<CustomerQuery>},
         {"chargelogin", true, make<FeeRegistration>},
-        {"chargefind", false, make<frmshoufeifind>},
-        {"salemanlogin", true, make<frmsalemanlogin>},
+        {"chargefind", false, make<FeeQuery>},
+        {"salemanlogin", true, make<SalespersonRegistration>},
         {"buildingsalebargain", true, make<ContractRegistration>},
         {"gatheringmanage", true, make<CollectionRegistration>},
-        {"salemanfind", true, make<frmsalemanfind>},
-        {"buildingsale", true, make<frmhetongfind>},
-        {"gatheringfind", false, make<frmshoukuanfind>},
+        {"salemanfind", true, make<SalespersonQuery>},
+        {"buildingsale", true, make<ContractQuery>},
+        {"gatheringfind", false, make<CollectionQuery>},
         {"salestatistics", false, make<SalesStatisticsScreen>},
         {"adduser", false, make<UserAdministration>},
         {"dataimport", true, make<DataImportScreen>},
-        {"databasebak", true, make<frmbackup>},
-        {"databaserecovery", true, make<frmrestore>},
-        {"auditlog", false, make<frmAuditLog>},
-        {"overduefind", false, make<frmyuqifind>},
+        {"databasebak", true, make<BackupScreen>},
+        {"databaserecovery", true, make<RestoreScreen>},
+        {"auditlog", false, make<AuditLogQuery>},
+        {"overduefind", false, make<OverdueQuery>},
     };
     return table;
 }

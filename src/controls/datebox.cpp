@@ -1,4 +1,5 @@
 #include "controls/datebox.h"
+#include "core/appservices.h"
 #include "core/prompt.h"
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -108,6 +109,15 @@ void DateBox::focusOutEvent(QFocusEvent* e)
 {
     if (!refusing_) takeTyped();
     QDateEdit::focusOutEvent(e);
+}
+
+DateBox* placeDateBox(QWidget* parent, const char* name, int x, int y, int width, int height)
+{
+    auto* d = place<DateBox>(parent, name, x, y, width, height);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+    d->setDate(prompt().today());
+    return d;
 }
 
 }  // namespace qv

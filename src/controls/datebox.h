@@ -35,4 +35,8 @@ private:
     bool refusing_ = false;
 };
 
+// A date box as the query screens place it (place<>() in core/appservices.h): named, at a position
+// in twips, in the short form with the calendar pop-up, showing today.
+DateBox* placeDateBox(QWidget* parent, const char* name, int x, int y, int width, int height);
+
 }  // namespace qv

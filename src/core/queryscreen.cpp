@@ -3,6 +3,7 @@
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/flexgrid.h"
+#include "core/gridheaders.h"
 #include "core/prompt.h"
 #include "model/values.h"
 #include <QAbstractButton>
@@ -17,19 +18,23 @@ namespace qv {
 
 QueryColumn QueryColumn::field(const QString& header, int position)
 {
-    return {header, [position](const Recordset& rs) { return rs.text(position); }, position};
+    return {.header = header,
+            .cell = [position](const Recordset& rs) { return rs.text(position); },
+            .storedPosition = position};
+}
+
+QVector<QueryColumn> QueryColumn::fields(const QStringList& headers)
+{
+    QVector<QueryColumn> columns;
+    for (int i = 0; i < headers.size(); ++i) columns.push_back(field(headers[i], i));
+    return columns;
 }
 
 QueryScreen::QueryScreen(QuerySetup setup) : setup_(std::move(setup)) {}
 
 void QueryScreen::setgrid(int recordCount)
 {
-    FlexGrid& g = *setup_.grid;
-    g.setCols(int(setup_.columns.size()));
-    g.setFixedCols(1);
-    g.setRows(recordCount + 1);
-    g.setRowHeightTwips(315);
-    g.setAllColWidthsTwips(setup_.colWidthTwips);
+    layoutGrid(*setup_.grid, recordCount + 1, int(setup_.columns.size()), setup_.colWidthTwips);
 }
 
 void QueryScreen::setgridhead()
@@ -42,7 +47,7 @@ void QueryScreen::setgridhead()
 QueryColumn QueryColumn::computed(const QString& header, std::function<void(const Row&)> check,
                                   std::function<QString(const Row&)> text)
 {
-    QueryColumn c{header, {}, -1, std::move(text), std::move(check)};
+    QueryColumn c{.header = header, .derived = std::move(text), .check = std::move(check)};
     c.cell = [derived = c.derived](const Recordset& rs) { return derived(rs.row(rs.AbsolutePosition())); };
     return c;
 }
@@ -110,7 +115,7 @@ void QueryScreen::displaygrid(Recordset& rs)
 
 void QueryScreen::list(const QString& sql, const QVariantList& params, bool fillCombos)
 {
-    RecordsetPtr rs = CurrentDb().OpenRecordset(sql, adOpenKeyset, adLockOptimistic, params);
+    RecordsetPtr rs = CurrentDb().OpenRecordset(sql, params);
     if (fillCombos && setup_.fillCombos) setup_.fillCombos();
     setgrid(rs->RecordCount());
     setgridhead();

@@ -8,6 +8,7 @@
 //   - columns: per grid column its header and how the cell text comes from the current recordset row
 //     (QueryColumn::field for a stored value's default text, or any function for a computed column;
 //     a function may throw DbError, which stops the listing at that cell);
+// The structs are aggregates, written with designated initializers ({.option = Option1, .sql = ...}).
 //   - criteria: option button -> statement with '?' placeholders + a function that reads the typed
 //     values and converts them to the bound parameters (it may throw DbError("类型不匹配") etc.);
 //     they are tested in the order given, the first one that is set decides;
@@ -40,8 +41,8 @@ class FlexGrid;
 class Recordset;
 
 struct QueryColumn {
-    QString header;
-    std::function<QString(const Recordset&)> cell;   // text of the cell for the recordset's current row
+    QString header = {};
+    std::function<QString(const Recordset&)> cell = {};   // text of the cell for the recordset's current row
     int storedPosition = -1;   // field(): the position shown, so the grid can format it when drawn
     // computed(): a text made from the row alone and formatted when drawn; `check` runs on every row
     // as it is listed and throws where the text cannot be made, ending the listing there.
@@ -60,12 +61,14 @@ struct QueryColumn {
     static QueryColumn field(const QString& header, int position);
     static QueryColumn computed(const QString& header, std::function<void(const Row&)> check,
                                 std::function<QString(const Row&)> text);
+    // field() for positions 0, 1, 2 ... under the given headers.
+    static QVector<QueryColumn> fields(const QStringList& headers);
 };
 
 struct QueryCriterion {
     QAbstractButton* option = nullptr;
-    QString sql;
-    std::function<QVariantList()> params;           // empty function: no parameters
+    QString sql = {};
+    std::function<QVariantList()> params = {};      // empty function: no parameters
 };
 
 struct QuerySetup {

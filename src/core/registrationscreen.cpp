@@ -29,6 +29,13 @@ const QString kTypeMismatch = QStringLiteral("类型不匹配");
 const QString kOverflow = QStringLiteral("溢出");
 }  // namespace
 
+QVector<GridColumn> storedColumns(const QStringList& headers)
+{
+    QVector<GridColumn> columns;
+    for (int i = 0; i < headers.size(); ++i) columns.push_back({.header = headers[i], .storedCol = i});
+    return columns;
+}
+
 RegistrationScreen::RegistrationScreen(QWidget* parent) : QDialog(parent)
 {
     // Fonts as the screens were laid out for: 9 pt text in boxes of 270 to 375 twips.
@@ -98,7 +105,7 @@ void RegistrationScreen::openScreen()
     Q_ASSERT(cfg_.grid && cfg_.keyField && cmdadd);
     connect(cfg_.grid, &FlexGrid::Click, this, &RegistrationScreen::gridClick);
     try {
-        ScreenRecordset = CurrentDb().OpenRecordset(cfg_.sql, adOpenKeyset, adLockOptimistic);
+        ScreenRecordset = CurrentDb().OpenRecordset(cfg_.sql);
         ScreenRecordset->setAuditScreen(windowTitle());
         openOtherRecordsets();
         setgrid();
@@ -107,7 +114,7 @@ void RegistrationScreen::openScreen()
         fillLists();
         cmdmodify->setEnabled(false);
         cmddel->setEnabled(false);
-        cmdadd->setText(kAdd);
+        setMode(Mode::Browsing);
     } catch (const std::exception& e) {
         reportFailure(e);
     }
@@ -127,7 +134,11 @@ void RegistrationScreen::showEvent(QShowEvent* e)
     }
 }
 
-bool RegistrationScreen::inAddMode() const { return cmdadd && cmdadd->text() == kSave; }
+void RegistrationScreen::setMode(Mode m)
+{
+    mode_ = m;
+    cmdadd->setText(m == Mode::Adding ? kSave : kAdd);
+}
 
 // ---- grid -------------------------------------------------------------------------------------
 
@@ -375,8 +386,8 @@ bool RegistrationScreen::duplicateFound()
 void RegistrationScreen::addClick()
 {
     try {
-        if (!inAddMode()) {
-            cmdadd->setText(kSave);
+        if (mode_ != Mode::Adding) {
+            setMode(Mode::Adding);
             for (QWidget* w : cfg_.emptiedOnAdd) emptyField(w);
             setKeyEnabled(true);
             cmdmodify->setEnabled(false);
@@ -385,7 +396,7 @@ void RegistrationScreen::addClick()
         }
         // Leaves add mode before the checks: a failed check keeps the typed values, and the
         // next press starts a new entry.
-        cmdadd->setText(kAdd);
+        setMode(Mode::Browsing);
         if (!runChecks(cfg_.addChecks)) return;
         if (duplicateFound()) return;
 
@@ -408,7 +419,6 @@ void RegistrationScreen::addClick()
         g.setRow(row);
         for (const FieldBinding& b : cfg_.bindings)
             if ((b.uses & FieldBinding::ShowOnAdd) && b.gridCol >= 0) g.setTextMatrix(row, b.gridCol, fieldText(b.field));
-        cmdadd->setText(kAdd);
     } catch (const std::exception& e) {
         reportFailure(e);
     }

@@ -18,6 +18,10 @@ class QLineEdit;
 
 namespace qv {
 
+// The configuration structs below are aggregates: screens write them with designated initializers
+// ({.field = txtname, .gridCol = 1, .storedCol = 1}), members in declaration order, omitted ones
+// taking their defaults.
+
 // One validation step of 增加 (second press) or 修改, run in list order; the first failure ends the handler.
 struct FieldCheck {
     enum Kind {
@@ -25,9 +29,9 @@ struct FieldCheck {
         Choice,     // nothing chosen (trimmed text empty) -> message, style 48, title "出错啦！"
         Number,     // text does not convert to numberType -> message, style 48, empty title
     };
-    Kind kind;
-    QWidget* field;                 // whose text is tested
-    QString message;
+    Kind kind = Required;
+    QWidget* field = nullptr;       // whose text is tested
+    QString message = {};
     QWidget* focus = nullptr;       // receives the focus on failure; nullptr leaves it where it is
     ValueType numberType = ValueType::Double;
 };
@@ -35,10 +39,10 @@ struct FieldCheck {
 // Before an add, every stored row is tested against these in order (per row): the first equal
 // column shows its message (style 48, "出错啦！"). Texts are compared exactly as typed.
 struct DuplicateTest {
-    int storedCol;
-    QWidget* field;
-    QString message;
-    QWidget* focus;
+    int storedCol = -1;
+    QWidget* field = nullptr;
+    QString message = {};
+    QWidget* focus = nullptr;
 };
 
 // An entry field and where its text goes: a grid column, a stored column (with the value type), or both.
@@ -52,7 +56,7 @@ struct FieldBinding {
         StoreOnModify = 16,  // the changed row's stored column receives the field's value
         All = 31,
     };
-    QWidget* field;
+    QWidget* field = nullptr;
     int gridCol = -1;
     int storedCol = -1;
     ValueType type = ValueType::Text;   // Text, Single, Currency or Date
@@ -63,10 +67,13 @@ struct FieldBinding {
 // A grid column: its header and what it shows for a stored row (a stored column, or a text computed
 // from the row alone when the cell is drawn; it must not fail).
 struct GridColumn {
-    QString header;
+    QString header = {};
     int storedCol = -1;
     std::function<QString(const Row& row)> computed = {};
 };
+
+// Grid columns showing stored columns 0, 1, 2 ... under the given headers.
+QVector<GridColumn> storedColumns(const QStringList& headers);
 
 struct RegistrationConfig {
     QString sql;                            // "select * from <table>"
@@ -86,6 +93,13 @@ struct RegistrationConfig {
 class RegistrationScreen : public QDialog {
     Q_OBJECT
 public:
+    // What the screen is doing. The caption of 增加 follows the mode ("保存" while adding); the
+    // handlers decide by the mode, never by the caption.
+    enum class Mode {
+        Browsing,   // rows listed; a chosen row can be changed or deleted
+        Adding,     // 增加 was pressed once: the fields take a new row, the next press (保存) stores it
+    };
+
     ~RegistrationScreen() override;
 
     // The four buttons of every registration screen (named, so that user classes can be enforced from outside).
@@ -98,7 +112,8 @@ public:
     int selectedRow() const { return SelectedRow; }
     QString selectedKey() const { return SelectedKey; }
     const RegistrationConfig& config() const { return cfg_; }
-    bool inAddMode() const;
+    Mode mode() const { return mode_; }
+    bool inAddMode() const { return mode_ == Mode::Adding; }
 
     void setgrid();
     void setgridhead();
@@ -124,14 +139,7 @@ protected:
     explicit RegistrationScreen(QWidget* parent = nullptr);
 
     RegistrationConfig& cfg() { return cfg_; }
-    // A named child widget at a position given in twips.
-    template <typename W>
-    static W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-    {
-        auto* w = new W(parent);
-        placeTwips(w, name, left, top, width, height);
-        return w;
-    }
+    // Named child widgets are made with place<W>() (core/appservices.h).
     static QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height = 300);
     // Creates the four buttons inside `parent` at the given top, one size, four left edges (twips).
     void makeButtons(QWidget* parent, int top, int width, int height, const int (&lefts)[4]);
@@ -165,6 +173,7 @@ private:
     bool runChecks(const QVector<FieldCheck>& checks);
     bool duplicateFound();
     void setKeyEnabled(bool on);
+    void setMode(Mode m);
     // The grid row that shows the stored row at `pos` with key `key`: normally SelectedRow.
     int gridRowFor(const QString& key, int pos) const;
     // Index of the stored row whose column 0 equals the key field's text, walking from the first row; -1 if none.
@@ -172,6 +181,7 @@ private:
 
     RegistrationConfig cfg_;
     RecordsetPtr ScreenRecordset;
+    Mode mode_ = Mode::Browsing;
     int SelectedRow = 0;
     QString SelectedKey;
     bool centred_ = false;

@@ -176,12 +176,6 @@ std::optional<ImportTarget> importTargetByTable(const QString& table)
     return std::nullopt;
 }
 
-const QStringList& unitLayouts()
-{
-    static const QStringList layouts = {"二室二厅", "一室二厅", "复    式", "三室二厅"};
-    return layouts;
-}
-
 QString outcomeText(ImportRow::Outcome o)
 {
     switch (o) {

@@ -3,6 +3,7 @@
 // registration screens apply to typed input, a plan of what each row would do, then all accepted rows
 // written in one transaction (nothing when anything fails).
 #include "core/db/currentdb.h"
+#include "model/choicelists.h"   // unitLayouts(), checked on import
 #include "model/values.h"
 #include "services/sheetfile.h"
 #include <QString>
@@ -34,9 +35,6 @@ struct ImportTargetDef {
 const ImportTargetDef& importTargetDef(ImportTarget t);
 std::optional<ImportTarget> importTargetByName(const QString& name);   // unittypes | units | customers
 std::optional<ImportTarget> importTargetByTable(const QString& table); // 户型 | 楼盘 | 客户资料
-
-// The layouts a unit type may have (the unit-type screen's list).
-const QStringList& unitLayouts();
 
 // The first rows of the file as text, for the preview (header included).
 QVector<QStringList> previewRows(const QString& path, const QString& sheet = QString(), int rows = 10);

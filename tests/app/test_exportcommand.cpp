@@ -3,13 +3,13 @@
 // an unwritable output give a non-zero status and leave no file.
 #include "app/exportcommand.h"
 #include "core/flexgrid.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/payment/frmshoufeifind.h"
-#include "screens/payment/frmshoukuanfind.h"
-#include "screens/property/Frmbuildingfind.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/sales/frmhetongfind.h"
-#include "screens/sales/frmsalemanfind.h"
+#include "screens/customer/customerquery.h"
+#include "screens/payment/feequery.h"
+#include "screens/payment/collectionquery.h"
+#include "screens/property/unitquery.h"
+#include "screens/property/unittypequery.h"
+#include "screens/sales/contractquery.h"
+#include "screens/sales/salespersonquery.h"
 #include "support/outsidereader.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
@@ -41,13 +41,13 @@ void TestExportCommand::listAsTheScreenShowsIt_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<std::function<QWidget*()>>("make");
     QTest::addColumn<QString>("grid");
-    QTest::newRow("unittypes") << "unittypes" << std::function<QWidget*()>([] { return new Frmbuildingstylefind; }) << "gridhuxing";
-    QTest::newRow("units") << "units" << std::function<QWidget*()>([] { return new Frmbuildingfind; }) << "gridloupan";
-    QTest::newRow("customers") << "customers" << std::function<QWidget*()>([] { return new Frmkehufind; }) << "gridkehu";
-    QTest::newRow("staff") << "staff" << std::function<QWidget*()>([] { return new frmsalemanfind; }) << "MSHFlexGrid1";
-    QTest::newRow("contracts") << "contracts" << std::function<QWidget*()>([] { return new frmhetongfind; }) << "gridhetong";
-    QTest::newRow("fees") << "fees" << std::function<QWidget*()>([] { return new frmshoufeifind; }) << "MSHFlexGrid1";
-    QTest::newRow("collections") << "collections" << std::function<QWidget*()>([] { return new frmshoukuanfind; }) << "MSHFlexGrid1";
+    QTest::newRow("unittypes") << "unittypes" << std::function<QWidget*()>([] { return new UnitTypeQuery; }) << "gridhuxing";
+    QTest::newRow("units") << "units" << std::function<QWidget*()>([] { return new UnitQuery; }) << "gridloupan";
+    QTest::newRow("customers") << "customers" << std::function<QWidget*()>([] { return new CustomerQuery; }) << "gridkehu";
+    QTest::newRow("staff") << "staff" << std::function<QWidget*()>([] { return new SalespersonQuery; }) << "MSHFlexGrid1";
+    QTest::newRow("contracts") << "contracts" << std::function<QWidget*()>([] { return new ContractQuery; }) << "gridhetong";
+    QTest::newRow("fees") << "fees" << std::function<QWidget*()>([] { return new FeeQuery; }) << "MSHFlexGrid1";
+    QTest::newRow("collections") << "collections" << std::function<QWidget*()>([] { return new CollectionQuery; }) << "MSHFlexGrid1";
 }
 
 void TestExportCommand::listAsTheScreenShowsIt()

@@ -70,7 +70,7 @@ inline void choose(QComboBox* combo, int i)
 // The stored rows of a table, each as its columns' texts ("<null>" for a null), straight from the file.
 inline QStringList storedRows(const QString& table)
 {
-    auto rs = CurrentDb().OpenRecordset("select * from " + table, 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from " + table);
     QStringList rows;
     for (int i = 0; i < rs->RecordCount(); ++i) {
         rs->setAbsolutePosition(i);

@@ -3,7 +3,7 @@
 // 15 significant digits of an amount with decimals) is refused with a message, never rounded.
 #include "registrationfixture.h"
 #include "core/db/dialect.h"
-#include "screens/property/frmbuildinglogin.h"
+#include "screens/property/unitregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QSqlQuery>
@@ -71,7 +71,7 @@ private slots:
         const bool holds = onServer() || fileEngineHolds;
 
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         int row = 1;
         while (row < s.gridloupan->Rows() && s.gridloupan->TextMatrix(row, 0) != kUnit) ++row;

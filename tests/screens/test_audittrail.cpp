@@ -11,12 +11,12 @@
 #include "core/session.h"
 #include "core/startup/frmlogin.h"
 #include "model/schema.h"
-#include "screens/admin/frmAuditLog.h"
+#include "screens/admin/auditlogquery.h"
 #include "screens/admin/useradministration.h"
 #include "screens/payment/feeregistration.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
+#include "screens/property/unitregistration.h"
+#include "screens/property/unittyperegistration.h"
 #include "screens/sales/contractregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
@@ -93,7 +93,7 @@ void run(Op op, ScriptedPrompt& p)
 {
     switch (op) {
     case Op::UnitTypeAdded: {
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         press(&s, "cmdadd");
         type(&s, "txthuxingnum", "Z9");
@@ -105,7 +105,7 @@ void run(Op op, ScriptedPrompt& p)
         break;
     }
     case Op::UnitPriceChanged: {
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         int row = 1;
         while (row < s.gridloupan->Rows() && s.gridloupan->TextMatrix(row, 0) != kUnsold) ++row;
@@ -117,7 +117,7 @@ void run(Op op, ScriptedPrompt& p)
     }
     case Op::UnitTypeDeleted: {
         CurrentDb().ExeSql("insert into 户型 values ('Z8', 50, 40, '一室二厅', null, '')");
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, s.gridhuxing->Rows() - 1);
         p.expectMessage("确定要删除吗？", vbYesNo, QString(""), vbYes);
@@ -388,7 +388,7 @@ private slots:
 
         ScriptedPrompt p;
         p.setToday(QDate::currentDate());
-        frmAuditLog s;
+        AuditLogQuery s;
         auto listed = [&s] {
             QStringList out;
             for (int r = 1; r < s.MSHFlexGrid1->Rows(); ++r)

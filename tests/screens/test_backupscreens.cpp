@@ -1,6 +1,6 @@
 // 数据库备份 and 数据库恢复 as a user drives them: the file name, the messages, the question, the refusals.
-#include "screens/admin/frmbackup.h"
-#include "screens/admin/frmrestore.h"
+#include "screens/admin/backupscreen.h"
+#include "screens/admin/restorescreen.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/prompt.h"
@@ -59,7 +59,7 @@ private slots:
     void backupWritesTheNamedFile()
     {
         TestDb t(true);
-        frmbackup w;
+        BackupScreen w;
         // The default: the Backup folder beside the database, named by the time.
         const QString shown = QDir::fromNativeSeparators(w.txtFile->text());
         QVERIFY2(shown.startsWith(backupFolder(t.settings())), qPrintable(shown));
@@ -130,7 +130,7 @@ private slots:
         CurrentDb().ExeSql("delete from 收款登记");
         const auto changed = qv::test::allRows(CurrentDb());
 
-        frmrestore w;
+        RestoreScreen w;
         // The newest backup of the folder, what it holds and when it was written.
         QCOMPARE(QDir::fromNativeSeparators(w.txtFile->text()), newest.file);
         QVERIFY2(w.lblInfo->text().startsWith("备份时间：" + QFileInfo(newest.file).lastModified().toString("yyyy-MM-dd HH:mm:ss")),
@@ -191,7 +191,7 @@ private slots:
         QWidget other;
         other.setWindowTitle("楼盘查询");
 
-        frmrestore w;
+        RestoreScreen w;
         ScriptedPrompt p;
         if (kind == "foreign") {
             QFile text(dir.filePath("notes.mdb"));

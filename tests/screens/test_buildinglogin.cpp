@@ -1,6 +1,6 @@
 // The unit screen beyond the common pattern: the unit number on Enter, the price, the unit-type details.
 #include "registrationfixture.h"
-#include "screens/property/frmbuildinglogin.h"
+#include "screens/property/unitregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QLabel>
@@ -20,7 +20,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         QCOMPARE(s.gridloupan->Rows(), 49);
         QCOMPARE(gridRow(s.gridloupan, 0), QStringList({"楼盘编号", "户型编号", "楼号", "单元", "  楼层", "房号", "报价"}));
         QCOMPARE(gridRow(s.gridloupan, 2), QStringList({"01010102", "A2", "01", "01", "01", "02", "4430.5"}));
@@ -36,7 +36,7 @@ private slots:
         TestDb db(false);
         CurrentDb().ExeSql("insert into 楼盘 values (?, ?, ?)", QString("0102"), QString("A1"), 10.0);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         QCOMPARE(gridRow(s.gridloupan, 1), QStringList({"0102", "A1", "01", "02", "", "", "10"}));
         QV_VERIFY_PROMPTS(p);
     }
@@ -57,7 +57,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QCOMPARE(frmbuildinglogin::formatUnitNumber(typed), shown);
+        QCOMPARE(UnitRegistration::formatUnitNumber(typed), shown);
     }
 
     void enterInUnitNumber_data()
@@ -81,7 +81,7 @@ private slots:
         QFETCH(QStringList, split);
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         s.txtnum->setFocus();
         QTest::keyClicks(s.txtnum, typed);
@@ -98,7 +98,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         s.txtprice->setFocus();
         QTest::keyClicks(s.txtprice, "30o0");
@@ -117,7 +117,7 @@ private slots:
         // Number, Enter, price, Enter, Enter on 增加 (first press), then the entry, then 保存.
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         press(&s, "cmdadd");
         choose(s.Combo1, 2);
@@ -132,7 +132,7 @@ private slots:
         QV_VERIFY_PROMPTS(p);
         QCOMPARE(gridRow(s.gridloupan, 49), QStringList({"03010101", "B1", "03", "01", "01", "01", "3000.50"}));
         QCOMPARE(storedRows("楼盘").last(), QString("03010101|B1|3000.5"));
-        frmbuildinglogin again;
+        UnitRegistration again;
         QCOMPARE(again.gridloupan->TextMatrix(49, 6), QString("3000.5"));
     }
 
@@ -140,7 +140,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         clickGrid(s.gridloupan, 3);   // 01010201: split boxes 01 01 02 01
         press(&s, "cmdadd");
@@ -179,7 +179,7 @@ private slots:
         QFETCH(QString, title);
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         press(&s, "cmdadd");
         type(&s, "txtnum", number);
@@ -196,7 +196,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         clickGrid(s.gridloupan, 1);   // A1
         QCOMPARE(s.Label11->text(), QString("房型：二室二厅\r\n建筑面积：89.9\r\n套内面积：70.3\r\n房型简介：南北通透，带阳台"));
@@ -212,7 +212,7 @@ private slots:
         TestDb db(true);
         CurrentDb().ExeSql("update 楼盘 set hos_hstid = ? where hos_id = ?", QString("Z9"), QString("01010102"));
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         clickGrid(s.gridloupan, 1);
         const QString a1 = s.Label11->text();
@@ -226,7 +226,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         clickGrid(s.gridloupan, 2);
         choose(s.Combo1, 3);
@@ -252,7 +252,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmbuildinglogin s;
+        UnitRegistration s;
         showScreen(&s);
         QVERIFY(s.unitTypeRecordset());
         press(&s, "cmdexit");

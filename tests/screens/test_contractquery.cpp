@@ -8,7 +8,7 @@
 
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
-#include "screens/sales/frmhetongfind.h"
+#include "screens/sales/contractquery.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -57,7 +57,7 @@ void TestContractQuery::opening_listsAllContracts()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     QCOMPARE(f.windowTitle(), QString("合同查询"));
     FlexGrid* g = f.gridhetong;
     QCOMPARE(g->Rows(), 5);
@@ -113,7 +113,7 @@ void TestContractQuery::query_criteria()
     insertContract(0, "09090909", "x", "2025-01-01");
     insertContract(7, "O'Neil", "y", "2025-02-01");
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     QRadioButton* options[] = {f.Option1, f.Option2, f.Option3, f.Option4};
     QLineEdit* boxes[] = {f.txtnum, f.txtloupannum, f.txtID};
     // Texts in the other boxes do not matter: only the chosen criterion counts.
@@ -135,7 +135,7 @@ void TestContractQuery::query_noCriterionClearsGrid()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     clickRow(f.gridhetong, 2);
     QCOMPARE(f.gridyuding->Rows(), 4);
     QTest::mouseClick(f.cmdfind, Qt::LeftButton);
@@ -152,7 +152,7 @@ void TestContractQuery::click_showsPlanAndCollectionsOfTheUnit()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     clickRow(f.gridhetong, 3);
@@ -187,7 +187,7 @@ void TestContractQuery::click_unitSoldAgainShowsEarlierCollections()
     CurrentDb().ExeSql("insert into 收款登记 values ('SK09001', 5, '01010201', '2026-12-02', 99.5, '现金', '周倩', '张伟')");
     CurrentDb().ExeSql("insert into 收款登记 values ('SK09002', 5, '01010202', '2026-12-03', 7, '现金', '周倩', '张伟')");
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QCOMPARE(column(f.gridhetong, 0), QStringList({"1", "3", "4", "5"}));
@@ -203,7 +203,7 @@ void TestContractQuery::click_contractWithoutPlan()
     TestDb db(true);
     insertContract(6, "02020202", "z", "2026-12-01");
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     clickRow(f.gridhetong, 2);
@@ -220,7 +220,7 @@ void TestContractQuery::click_emptyListReportsNoRecord()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.Option1->setChecked(true);

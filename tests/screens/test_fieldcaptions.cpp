@@ -7,20 +7,20 @@
 #include "core/startup/frmlogin.h"
 #include "core/startup/frmmain.h"
 #include "screens/admin/useradministration.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/customer/Frmkehulogin.h"
-#include "screens/payment/frmshoufeifind.h"
+#include "screens/customer/customerquery.h"
+#include "screens/customer/customerregistration.h"
+#include "screens/payment/feequery.h"
 #include "screens/payment/feeregistration.h"
-#include "screens/payment/frmshoukuanfind.h"
+#include "screens/payment/collectionquery.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/property/Frmbuildingfind.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
-#include "screens/sales/frmhetongfind.h"
+#include "screens/property/unitquery.h"
+#include "screens/property/unittypequery.h"
+#include "screens/property/unitregistration.h"
+#include "screens/property/unittyperegistration.h"
+#include "screens/sales/contractquery.h"
 #include "screens/sales/contractregistration.h"
-#include "screens/sales/frmsalemanfind.h"
-#include "screens/sales/frmsalemanlogin.h"
+#include "screens/sales/salespersonquery.h"
+#include "screens/sales/salespersonregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QAbstractSpinBox>
@@ -92,14 +92,14 @@ QWidget* opened(const Factory& create)
 const QVector<QPair<const char*, Factory>>& screens()
 {
     static const QVector<QPair<const char*, Factory>> list = {
-        {"frmhuxinglogin", make<frmhuxinglogin>}, {"frmbuildinglogin", make<frmbuildinglogin>},
-        {"Frmkehulogin", make<Frmkehulogin>}, {"frmsalemanlogin", make<frmsalemanlogin>},
+        {"frmhuxinglogin", make<UnitTypeRegistration>}, {"frmbuildinglogin", make<UnitRegistration>},
+        {"Frmkehulogin", make<CustomerRegistration>}, {"frmsalemanlogin", make<SalespersonRegistration>},
         {"frmhetonglogin", make<ContractRegistration>}, {"frmshoufeilogin", make<FeeRegistration>},
         {"frmshoukuanlogin", make<CollectionRegistration>}, {"frmUser", make<UserAdministration>},
-        {"Frmbuildingstylefind", make<Frmbuildingstylefind>}, {"Frmbuildingfind", make<Frmbuildingfind>},
-        {"Frmkehufind", make<Frmkehufind>}, {"frmsalemanfind", make<frmsalemanfind>},
-        {"frmhetongfind", make<frmhetongfind>}, {"frmshoufeifind", make<frmshoufeifind>},
-        {"frmshoukuanfind", make<frmshoukuanfind>}};
+        {"Frmbuildingstylefind", make<UnitTypeQuery>}, {"Frmbuildingfind", make<UnitQuery>},
+        {"Frmkehufind", make<CustomerQuery>}, {"frmsalemanfind", make<SalespersonQuery>},
+        {"frmhetongfind", make<ContractQuery>}, {"frmshoufeifind", make<FeeQuery>},
+        {"frmshoukuanfind", make<CollectionQuery>}};
     return list;
 }
 }  // namespace
@@ -107,7 +107,7 @@ const QVector<QPair<const char*, Factory>>& screens()
 // The main window's table here: one screen, opened through the main window as a user would.
 const QVector<ScreenEntry>& qv::screenTable()
 {
-    static const QVector<ScreenEntry> table = {{"housestylelogin", false, make<frmhuxinglogin>}};
+    static const QVector<ScreenEntry> table = {{"housestylelogin", false, make<UnitTypeRegistration>}};
     return table;
 }
 
@@ -153,16 +153,16 @@ void TestFieldCaptions::captions_data()
     QTest::addColumn<Factory>("create");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("caption on the left") << Factory(make<frmhuxinglogin>) << "txthuxingnum" << "户型编号：";
-    QTest::newRow("a unit after a box is no caption") << Factory(make<frmbuildinglogin>) << "txtprice" << "报价：";
-    QTest::newRow("caption above a tall value label") << Factory(make<frmbuildinglogin>) << "Label11" << "房型资料：";
-    QTest::newRow("caption above a text area") << Factory(make<Frmkehulogin>) << "txtbeizhu" << "备注：";
+    QTest::newRow("caption on the left") << Factory(make<UnitTypeRegistration>) << "txthuxingnum" << "户型编号：";
+    QTest::newRow("a unit after a box is no caption") << Factory(make<UnitRegistration>) << "txtprice" << "报价：";
+    QTest::newRow("caption above a tall value label") << Factory(make<UnitRegistration>) << "Label11" << "房型资料：";
+    QTest::newRow("caption above a text area") << Factory(make<CustomerRegistration>) << "txtbeizhu" << "备注：";
     QTest::newRow("empty value label") << Factory(make<ContractRegistration>) << "Label22" << "合同编号：";
     QTest::newRow("list with a text of its own") << Factory(make<UserAdministration>) << "ComUserLevel" << "用户级别:";
-    QTest::newRow("list chosen beside its box") << Factory(make<frmhuxinglogin>) << "Combo1" << "选择房型";
-    QTest::newRow("option of a query") << Factory(make<Frmkehufind>) << "txtname" << "客户姓名";
-    QTest::newRow("end of a range") << Factory(make<Frmbuildingfind>) << "txtpri2" << "单位报价（止）";
-    QTest::newRow("end of a date range") << Factory(make<frmhetongfind>) << "DTPicker2" << "签订时间（止）";
+    QTest::newRow("list chosen beside its box") << Factory(make<UnitTypeRegistration>) << "Combo1" << "选择房型";
+    QTest::newRow("option of a query") << Factory(make<CustomerQuery>) << "txtname" << "客户姓名";
+    QTest::newRow("end of a range") << Factory(make<UnitQuery>) << "txtpri2" << "单位报价（止）";
+    QTest::newRow("end of a date range") << Factory(make<ContractQuery>) << "DTPicker2" << "签订时间（止）";
     QTest::newRow("printed on the receipt") << Factory(make<FeeRegistration>) << "txtmoney(3)" << "煤气管道费";
     QTest::newRow("value printed on the receipt") << Factory(make<CollectionRegistration>) << "Label5" << "№";
     QTest::newRow("login password") << Factory(make<frmLogin>) << "txtPws" << "密码:";

@@ -1,8 +1,8 @@
 // The collection query: the list, its four criteria, the plan of a clicked collection's contract,
 // the printed list; and a collection recorded on the receipt screen as the queries see it.
-#include "screens/payment/frmshoukuanfind.h"
+#include "screens/payment/collectionquery.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/sales/frmhetongfind.h"
+#include "screens/sales/contractquery.h"
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
 #include "support/scriptedprompt.h"
@@ -83,7 +83,7 @@ void TestFrmshoukuanfind::opening()
     TestDb db;
     fixture();
     ScriptedPrompt p;
-    frmshoukuanfind f;
+    CollectionQuery f;
     QCOMPARE(f.windowTitle(), QString("收款情况查询"));
     QCOMPARE(rowTexts(f.MSHFlexGrid1, 0),
              QStringList({"收款单号", "合同号", "楼盘编号", "收款日期", "收款金额", "付款方式", "收款人", "交款人"}));
@@ -129,7 +129,7 @@ void TestFrmshoukuanfind::criteria()
     TestDb db;
     fixture();
     ScriptedPrompt p;
-    frmshoukuanfind f;
+    CollectionQuery f;
     QRadioButton* options[] = {f.Option1, f.Option2, f.Option3, f.Option4};
     QLineEdit* boxes[] = {f.txtnum, f.txtloupannum, f.txtjkr, nullptr};
     // A value typed for another criterion does not count.
@@ -153,7 +153,7 @@ void TestFrmshoukuanfind::noCriterionClearsTheGrid()
     TestDb db;
     fixture();
     ScriptedPrompt p;
-    frmshoukuanfind f;
+    CollectionQuery f;
     f.txtnum->setText("SK00001");
     f.cmdfind->click();
     QV_VERIFY_PROMPTS(p);
@@ -166,7 +166,7 @@ void TestFrmshoukuanfind::clickShowsThePlan()
     TestDb db;
     fixture();
     ScriptedPrompt p;
-    frmshoukuanfind f;
+    CollectionQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     clickRow(f.MSHFlexGrid1, 3);    // SK00003, contract 2
@@ -194,7 +194,7 @@ void TestFrmshoukuanfind::clickOnAnEmptyList()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmshoukuanfind f;
+    CollectionQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QCOMPARE(f.MSHFlexGrid1->Rows(), 1);
@@ -210,7 +210,7 @@ void TestFrmshoukuanfind::printTheList()
     TestDb db;
     fixture();
     ScriptedPrompt p;
-    frmshoukuanfind f;
+    CollectionQuery f;
     p.expectPrint();
     f.cmdprint->click();
     QV_VERIFY_PROMPTS(p);
@@ -230,7 +230,7 @@ void TestFrmshoukuanfind::printTheList()
     f.DTPicker2->setDate(QDate(2026, 12, 31));
     f.cmdfind->click();
     QCOMPARE(f.MSHFlexGrid1->Rows(), 101);
-    const QVector<QImage> pages = frmshoukuanfind::listPages(*f.MSHFlexGrid1, "收款情况查询");
+    const QVector<QImage> pages = CollectionQuery::listPages(*f.MSHFlexGrid1, "收款情况查询");
     QCOMPARE(pages.size(), 3);
     p.expectPrint();
     p.expectPrint();
@@ -270,7 +270,7 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
     }
 
     {
-        frmshoukuanfind f;
+        CollectionQuery f;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         const int row = int(column(f.MSHFlexGrid1, 0).indexOf(number)) + 1;
@@ -278,13 +278,13 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
         QCOMPARE(rowTexts(f.MSHFlexGrid1, row),
                  QStringList({number, "3", "01020302", "2026/12/5", "7777.77", "支票", "周倩", "张伟"}));
         clickRow(f.MSHFlexGrid1, row);
-        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = 3", 1, 3);
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = 3");
         QVERIFY(plan->RecordCount() > 0);
         QCOMPARE(f.MSHFlexGrid2->Rows(), plan->RecordCount() + 1);
     }
 
     {
-        frmhetongfind contracts;
+        ContractQuery contracts;
         contracts.show();
         QVERIFY(QTest::qWaitForWindowExposed(&contracts));
         contracts.Option2->setChecked(true);
@@ -309,7 +309,7 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
         QV_VERIFY_PROMPTS(p);
     }
     {
-        frmhetongfind contracts;
+        ContractQuery contracts;
         contracts.show();
         QVERIFY(QTest::qWaitForWindowExposed(&contracts));
         contracts.Option2->setChecked(true);
@@ -318,7 +318,7 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
         clickRow(contracts.gridhetong, 1);
         QVERIFY(!column(contracts.gridshiji, 1).contains("7777.77"));
     }
-    frmshoukuanfind f;
+    CollectionQuery f;
     QVERIFY(!column(f.MSHFlexGrid1, 0).contains(number));
     f.Option1->setChecked(true);
     f.txtnum->setText(number);

@@ -1,6 +1,6 @@
 // The unit-type screen beyond the common pattern: the layout list and the picture.
 #include "registrationfixture.h"
-#include "screens/property/frmhuxinglogin.h"
+#include "screens/property/unittyperegistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QDir>
@@ -18,7 +18,7 @@ private slots:
     {
         TestDb db(false);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         QCOMPARE(s.Combo1->count(), 5);
         QStringList items;
@@ -49,9 +49,9 @@ private slots:
         QImage img(20, 10, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(db.folder() + "ico" + QDir::separator() + "A1.bmp", "BMP"));
-        QCOMPARE(frmhuxinglogin::pictureFile("A1"), db.folder() + "ico" + QDir::separator() + "A1.bmp");
+        QCOMPARE(UnitTypeRegistration::pictureFile("A1"), db.folder() + "ico" + QDir::separator() + "A1.bmp");
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 1);
         QV_VERIFY_PROMPTS(p);
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(s.LabelImage->isHidden());
 
         // A row whose picture file is missing: the fields are filled, then the load failure is reported.
-        p.expectMessage("文件未找到：" + frmhuxinglogin::pictureFile("B1"), vbOKOnly, std::nullopt);
+        p.expectMessage("文件未找到：" + UnitTypeRegistration::pictureFile("B1"), vbOKOnly, std::nullopt);
         clickGrid(s.gridhuxing, 3);
         QV_VERIFY_PROMPTS(p);
         QCOMPARE(s.txthuxingnum->text(), QString("B1"));
@@ -74,10 +74,10 @@ private slots:
         QDir(db.folder()).mkpath("ico");
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::red);
-        img.save(frmhuxinglogin::pictureFile("A1"), "BMP");
+        img.save(UnitTypeRegistration::pictureFile("A1"), "BMP");
         CurrentDb().ExeSql("update 户型 set Hst_picture = ? where Hst_ID = ?", QString(""), QString("A2"));
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 1);
         QVERIFY(!s.Image1->pixmap().isNull());
@@ -90,7 +90,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         // Key typed without selecting a row: the layout box is still empty.
         type(&s, "txthuxingnum", "A1");

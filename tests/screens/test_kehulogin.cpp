@@ -1,6 +1,6 @@
 // The customer screen: nulls for blank optional fields, the sex list, the birth date.
 #include "registrationfixture.h"
-#include "screens/customer/Frmkehulogin.h"
+#include "screens/customer/customerregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QDateEdit>
@@ -22,7 +22,7 @@ private slots:
         TestDb db(false);
         ScriptedPrompt p;
         {
-            Frmkehulogin s;
+            CustomerRegistration s;
             showScreen(&s);
             QCOMPARE(s.DTPicker1->date(), QDate(2003, 8, 17));
             QCOMPARE(s.Combo1->currentIndex(), -1);
@@ -40,7 +40,7 @@ private slots:
         }
         QCOMPARE(storedRows("客户资料"),
                  QStringList({" 11010X |赵六|女|<null>| 139 |<null>|2003/8/17|<null>|<null>|<null>|<null>|<null>"}));
-        Frmkehulogin again;
+        CustomerRegistration again;
         QCOMPARE(again.gridkehu->TextMatrix(1, 3), QString());
     }
 
@@ -66,7 +66,7 @@ private slots:
         QFETCH(QString, focus);
         TestDb db(true);
         ScriptedPrompt p;
-        Frmkehulogin s;
+        CustomerRegistration s;
         showScreen(&s);
         press(&s, "cmdadd");
         type(&s, "txtID", id);
@@ -83,7 +83,7 @@ private slots:
     {
         TestDb db(false);
         ScriptedPrompt p;
-        Frmkehulogin s;
+        CustomerRegistration s;
         showScreen(&s);
         for (const QString& id : {QString("11010x"), QString("11010X"), QString("11010X ")}) {
             press(&s, "cmdadd");
@@ -101,7 +101,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        Frmkehulogin s;
+        CustomerRegistration s;
         showScreen(&s);
         clickGrid(s.gridkehu, 2);
         QV_VERIFY_PROMPTS(p);
@@ -123,7 +123,7 @@ private slots:
         TestDb db(true);
         CurrentDb().ExeSql("update 客户资料 set Hon_sex = ? where Hon_name = ?", QString("未知"), QString("张伟"));
         ScriptedPrompt p;
-        Frmkehulogin s;
+        CustomerRegistration s;
         showScreen(&s);
         p.expectMessage("无效的属性值：“未知”不在列表中", vbOKOnly, std::nullopt);
         clickGrid(s.gridkehu, 3);
@@ -135,7 +135,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        Frmkehulogin s;
+        CustomerRegistration s;
         showScreen(&s);
         clickGrid(s.gridkehu, 1);
         type(&s, "txtname", "  ");
@@ -171,7 +171,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        Frmkehulogin s;
+        CustomerRegistration s;
         showScreen(&s);
         clickGrid(s.gridkehu, 1);
         auto typeDate = [&s](const QString& text) {

@@ -18,7 +18,7 @@
 #include "core/session.h"
 #include "core/startup/frmmain.h"
 #include "model/capitalamount.h"
-#include "screens/sales/frmyuqifind.h"
+#include "screens/sales/overduequery.h"
 #include "screens/sales/overdueletter.h"
 #include "screens/receiptpdf.h"
 #include "support/scriptedprompt.h"
@@ -30,7 +30,7 @@ using namespace qv::test;
 const QVector<ScreenEntry>& qv::screenTable()
 {
     static const QVector<ScreenEntry> table = {
-        {"overduefind", false, [] { return static_cast<QWidget*>(new frmyuqifind()); }},
+        {"overduefind", false, [] { return static_cast<QWidget*>(new OverdueQuery()); }},
     };
     return table;
 }
@@ -60,7 +60,7 @@ void clickRow(FlexGrid* g, int row, Qt::KeyboardModifiers mods = {})
     QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(idx).center());
 }
 
-void setAsOf(frmyuqifind& f, const QDate& d) { f.DTPicker1->setDate(d); }
+void setAsOf(OverdueQuery& f, const QDate& d) { f.DTPicker1->setDate(d); }
 
 // Records what the main window would be told.
 struct CountWatch {
@@ -132,7 +132,7 @@ void TestOverdueQuery::opening_listsOverdueContractsOfToday()
     ScriptedPrompt p;
     p.setToday(kToday);
     CountWatch watch;
-    frmyuqifind f;
+    OverdueQuery f;
     QCOMPARE(f.windowTitle(), QString("逾期款查询"));
     QCOMPARE(f.DTPicker1->date(), kToday);
     QCOMPARE(f.txtdays->value(), 0);
@@ -156,7 +156,7 @@ void TestOverdueQuery::criteria_enterRunsTheQuery()
     TestDb db(true);
     ScriptedPrompt p;
     p.setToday(kToday);
-    frmyuqifind f;
+    OverdueQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     CountWatch watch;
@@ -204,7 +204,7 @@ void TestOverdueQuery::click_showsPlanWithOverdueRowsMarked()
     TestDb db(true);
     ScriptedPrompt p;
     p.setToday(kToday);
-    frmyuqifind f;
+    OverdueQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     setAsOf(f, QDate(2027, 1, 1));
@@ -230,7 +230,7 @@ void TestOverdueQuery::click_emptyListReportsNoRecord()
     TestDb db;
     ScriptedPrompt p;
     p.setToday(kToday);
-    frmyuqifind f;
+    OverdueQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QCOMPARE(f.gridyuqi->Rows(), 1);
@@ -249,7 +249,7 @@ void TestOverdueQuery::unreadableRows_noteUnderTheGrid()
     CurrentDb().ExeSql("insert into 预计付款 values (3, '2026-12-01', 'abc', '否')");
     ScriptedPrompt p;
     p.setToday(kToday);
-    frmyuqifind f;
+    OverdueQuery f;
     QCOMPARE(column(f.gridyuqi, 0), QStringList{"2"});
     QCOMPARE(f.Labeltotal->text(), QString("逾期金额合计：125000 元"));
     QVERIFY(!f.Labelinvalid->isHidden());
@@ -268,7 +268,7 @@ void TestOverdueQuery::print_oneA4PagePerSelectedContract()
     WriteIni("OfficeName", "阳光花园售楼处");
     ScriptedPrompt p;
     p.setToday(kToday);
-    frmyuqifind f;
+    OverdueQuery f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     setAsOf(f, QDate(2027, 6, 1));
@@ -323,7 +323,7 @@ void TestOverdueQuery::print_nothingSelected()
     TestDb db(true);
     ScriptedPrompt p;
     p.setToday(kToday);
-    frmyuqifind f;
+    OverdueQuery f;
     f.gridyuqi->clearSelection();
     p.expectMessage("请先在列表中选择要打印催款通知书的合同（按住 Ctrl 或 Shift 可选择多份）。", vbExclamation, QString());
     f.cmdprint->click();
@@ -393,9 +393,9 @@ void TestOverdueQuery::mainWindow_statusBar()
     QCOMPARE(main.cmdOverdue->text(), QString("逾期合同 1 份"));
     // Clicking the count opens the overdue screen, which an ordinary user may open.
     QTest::mouseClick(main.cmdOverdue, Qt::LeftButton);
-    QPointer<frmyuqifind> screen;
+    QPointer<OverdueQuery> screen;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<frmyuqifind*>(w); s && s->isVisible()) screen = s;
+        if (auto* s = qobject_cast<OverdueQuery*>(w); s && s->isVisible()) screen = s;
     QVERIFY(screen);
     QCOMPARE(screen->gridyuqi->Rows(), 3);
     QCOMPARE(main.cmdOverdue->text(), QString("逾期合同 2 份"));

@@ -3,11 +3,11 @@
 #include "core/db/currentdb.h"
 #include "core/dberror.h"
 #include "core/flexgrid.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/payment/frmshoufeifind.h"
-#include "screens/property/Frmbuildingfind.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/sales/frmsalemanfind.h"
+#include "screens/customer/customerquery.h"
+#include "screens/payment/feequery.h"
+#include "screens/property/unitquery.h"
+#include "screens/property/unittypequery.h"
+#include "screens/sales/salespersonquery.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QComboBox>
@@ -87,7 +87,7 @@ void addCustomer(const QString& id, const QString& name, const QVariant& handset
 // What the per-contract walk reports when it reads the area of a unit type that is not there.
 QString emptyRecordsetFailure()
 {
-    RecordsetPtr rs = CurrentDb().OpenRecordset("select * from 户型 where 户型.Hst_ID = ?", 1, 3, QString("none"));
+    RecordsetPtr rs = CurrentDb().OpenRecordset("select * from 户型 where 户型.Hst_ID = ?", QString("none"));
     try {
         rs->value(1);
     } catch (const DbError& e) {
@@ -140,7 +140,7 @@ void TestQueryScreens::unitTypes_opening()
     ScriptedPrompt p;
     addUnitType("A1", 89.9f, 70.3f, "二室二厅");
     CurrentDb().ExeSql("update 户型 set Hst_memo = ? where Hst_ID = ?", QString("南北通透"), QString("A1"));
-    Frmbuildingstylefind f;
+    UnitTypeQuery f;
     QCOMPARE(rowTexts(f.gridhuxing, 0),
              QStringList({"户型编号", "建筑面积", "套内面积", "分摊面积", "户型", "图片", "户型简介"}));
     // The shared area is worked out in double precision from the two stored singles.
@@ -180,7 +180,7 @@ void TestQueryScreens::unitTypes_find()
     addUnitType("B1", 80.0f, 66.0f, "一室二厅");
     addUnitType("B2", 90.2f, 71.0f, "三室二厅");
     addUnitType("C1", 126.4f, 101.8f, "三室二厅");
-    Frmbuildingstylefind f;
+    UnitTypeQuery f;
     if (option == 1) {
         f.Option1->setChecked(true);
         f.txthuxingnum->setText(a);
@@ -217,7 +217,7 @@ void TestQueryScreens::unitTypes_badBounds()
     TestDb db;
     ScriptedPrompt p;
     addUnitType("A1", 89.9f, 70.3f, "二室二厅");
-    Frmbuildingstylefind f;
+    UnitTypeQuery f;
     p.expectMessage(message, vbOKOnly, std::nullopt);
     f.Option2->setChecked(true);
     f.txtmianji1->setText(lower);
@@ -233,7 +233,7 @@ void TestQueryScreens::unitTypes_noOptionThenAll()
     ScriptedPrompt p;
     addUnitType("A1", 89.9f, 70.3f, "二室二厅");
     addUnitType("B1", 80.0f, 66.0f, "一室二厅");
-    Frmbuildingstylefind f;
+    UnitTypeQuery f;
     f.cmdfind->click();
     QVERIFY(allTextsEmpty(f.gridhuxing));
     f.cmdall->click();
@@ -255,7 +255,7 @@ void TestQueryScreens::units_opening()
     addUnit("01010101", "A1", 4350);
     addUnit("01010102", "D1", 4000);
     addUnit("01010103", "GONE", 4000);   // its unit type was deleted: the join leaves it out
-    Frmbuildingfind f;
+    UnitQuery f;
     QCOMPARE(rowTexts(f.gridloupan, 0),
              QStringList({"楼盘编号", "建筑面积", "套内面积", "分摊面积", "户型", "单位报价", "楼盘报价"}));
     // Shared area in single precision; total price as a currency amount.
@@ -305,7 +305,7 @@ void TestQueryScreens::units_find()
     addUnit("10010501", "A1", 3500);
     addUnit("11020302", "B1", 3500.0001);
     addUnit("%1010101", "B1", 2999.99);
-    Frmbuildingfind f;
+    UnitQuery f;
     if (option == "num") { f.Optionnum->setChecked(true); f.txtnum->setText(a); }
     if (option == "louhao") { f.Optionlouhao->setChecked(true); f.txtlouhao->setText(a); }
     if (option == "louceng") { f.Optionlouceng->setChecked(true); f.txtlouceng->setText(a); }
@@ -329,7 +329,7 @@ void TestQueryScreens::units_badPrice()
     ScriptedPrompt p;
     addUnitType("A1", 89.9f, 70.3f, "二室二厅");
     addUnit("01010301", "A1", 3000);
-    Frmbuildingfind f;
+    UnitQuery f;
     p.expectMessage("类型不匹配", vbOKOnly, std::nullopt);
     f.Optionpri->setChecked(true);
     f.txtpri1->setText("3000");
@@ -365,7 +365,7 @@ void TestQueryScreens::customers_find()
     addCustomer("110108199001010011", "张伟", QString("13900000001"), QVariant());
     addCustomer("110108199001010022", "李娜", QString(""), QVariant());
     addCustomer("110108199001010033", "张伟", QVariant(), QString("京A12345"));
-    Frmkehufind f;
+    CustomerQuery f;
     QCOMPARE(f.gridkehu->Rows(), 4);
     QCOMPARE(f.gridkehu->TextMatrix(0, 11), QString("备注"));
     QCOMPARE(f.gridkehu->TextMatrix(1, 6), QString("1990/5/6"));
@@ -386,7 +386,7 @@ void TestQueryScreens::customers_noOption()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    Frmkehufind f;
+    CustomerQuery f;
     QVERIFY(f.gridkehu->Rows() > 1);
     f.txtname->setText("张伟");
     f.Command1->click();
@@ -413,7 +413,7 @@ void TestQueryScreens::staff_figures()
     addContract(3, "01010103", "S001", 4500);
     // A contract whose unit is gone counts, but has no amount.
     addContract(4, "09090909", "S003", 4500);
-    frmsalemanfind f;
+    SalespersonQuery f;
     QCOMPARE(f.MSHFlexGrid1->Cols(), 12);
     QCOMPARE(f.MSHFlexGrid1->TextMatrix(0, 10), QString("合同数量"));
     QCOMPARE(f.MSHFlexGrid1->TextMatrix(0, 11), QString("合同金额"));
@@ -441,16 +441,16 @@ void TestQueryScreens::staff_sameAsPerContractWalk()
     }
     addContract(id++, "77777777", "S1", 5000);   // unit gone
 
-    frmsalemanfind f;
+    SalespersonQuery f;
     for (int r = 1; r < f.MSHFlexGrid1->Rows(); ++r) {
         const QString staff = f.MSHFlexGrid1->TextMatrix(r, 0);
-        RecordsetPtr count = CurrentDb().OpenRecordset("select * from 合同 where 合同.Pct_salesID = ?", 1, 3, staff);
+        RecordsetPtr count = CurrentDb().OpenRecordset("select * from 合同 where 合同.Pct_salesID = ?", staff);
         RecordsetPtr walk = CurrentDb().OpenRecordset(
-            "select * from 合同,楼盘 where 合同.Pct_salesID = ? and 合同.Pct_houseID = 楼盘.hos_id", 1, 3, staff);
+            "select * from 合同,楼盘 where 合同.Pct_salesID = ? and 合同.Pct_houseID = 楼盘.hos_id", staff);
         double sum = 0;
         for (; !walk->Eof(); walk->MoveNext()) {
             const double price = walk->value(4).toDouble();
-            RecordsetPtr type = CurrentDb().OpenRecordset("select * from 户型 where 户型.Hst_ID = ?", 1, 3, walk->value(17));
+            RecordsetPtr type = CurrentDb().OpenRecordset("select * from 户型 where 户型.Hst_ID = ?", walk->value(17));
             sum += type->value(1).toDouble() * price;
         }
         QCOMPARE(f.MSHFlexGrid1->TextMatrix(r, 10), QString::number(count->RecordCount()));
@@ -475,7 +475,7 @@ void TestQueryScreens::staff_missingUnitTypeStopsListing()
     addContract(3, "01010102", "S002", 5000);
     addContract(4, "01010101", "S003", 5000);
     p.expectMessage(emptyRecordsetFailure(), vbOKOnly, std::nullopt);
-    frmsalemanfind f;
+    SalespersonQuery f;
     // The first salesperson is complete; the second has its count but no amount; the third is not filled.
     QCOMPARE(column(f.MSHFlexGrid1, 10), QStringList({"1", "2", ""}));
     QCOMPARE(column(f.MSHFlexGrid1, 11), QStringList({"500000", "", ""}));
@@ -508,7 +508,7 @@ void TestQueryScreens::staff_find()
     addStaff("S002", "孙立");
     addStaff("S003", "周倩");
     addContract(1, "01010101", "S002", 5000);
-    frmsalemanfind f;
+    SalespersonQuery f;
     if (option == 1) f.Option1->setChecked(true);
     if (option == 2) f.Option2->setChecked(true);
     f.txtnum->setText(text);
@@ -533,7 +533,7 @@ void TestQueryScreens::fees_opening()
     // 0.1 + 0.2 and friends: the total is exact.
     addFee(1, "01010101", QDate(2026, 10, 8), {0.1, 0.2, 2600.0, 1500.35, 58.5, 2000.0}, QString("王建国"));
     addFee(2, "01010102", QDate(2026, 10, 9), {300.0, 218.0, 0.0, 0.0, 0.0, 0.0}, QVariant());
-    frmshoufeifind f;
+    FeeQuery f;
     QCOMPARE(rowTexts(f.MSHFlexGrid1, 0), QStringList({"收费编号", "楼盘编号", "交费时间", "有线电视", "电话调试", "煤气初装",
                                                         "公用设施", "其他费用", "押金", "收款人", "交款人", "合计"}));
     QCOMPARE(rowTexts(f.MSHFlexGrid1, 1), QStringList({"1", "01010101", "2026/10/8", "0.1", "0.2", "2600", "1500.35",
@@ -581,7 +581,7 @@ void TestQueryScreens::fees_find()
     addFee(42, "01010101", QDate(2026, 10, 8), amounts, QString("王建国"));
     addFee(32768, "01010101", QDate(2026, 10, 9), amounts, QString("王建国"));
     addFee(100000, "01010102", QDate(2026, 11, 1), amounts, QString("李秀英"));
-    frmshoufeifind f;
+    FeeQuery f;
     QCOMPARE(f.DTPicker1->date(), QDate(2026, 12, 12));
     if (option == "id") { f.optionid->setChecked(true); f.txtshoufeinum->setText(text); }
     if (option == "unit") { f.optionloupan->setChecked(true); f.txtloupannum->setText(text); }
@@ -613,7 +613,7 @@ void TestQueryScreens::fees_badReceiptNumber()
     QFETCH(QString, message);
     TestDb db(true);
     ScriptedPrompt p;
-    frmshoufeifind f;
+    FeeQuery f;
     p.expectMessage(message, vbOKOnly, std::nullopt);
     f.optionid->setChecked(true);
     f.txtshoufeinum->setText(text);
@@ -632,7 +632,7 @@ void TestQueryScreens::fees_totalOverflowEndsListing()
     addFee(2, "01010102", QDate(2026, 10, 9), {9e14, 9e14, 0.0, 0.0, 0.0, 0.0}, QString("乙"));
     addFee(3, "01010103", QDate(2026, 10, 10), {5.0, 0.0, 0.0, 0.0, 0.0, 0.0}, QString("丙"));
     p.expectMessage("溢出", vbOKOnly, std::nullopt);
-    frmshoufeifind f;
+    FeeQuery f;
     QV_VERIFY_PROMPTS(p);
     QCOMPARE(f.MSHFlexGrid1->TextMatrix(1, 11), QString("3"));
     QCOMPARE(rowTexts(f.MSHFlexGrid1, 2).mid(0, 2), QStringList({"2", "01010102"}));
@@ -652,7 +652,7 @@ void TestQueryScreens::units_totalPriceOverflowEndsListing()
     addUnit("01010102", "B1", 9e14);   // fits the column; times the area it does not fit a currency amount
     addUnit("01010103", "C1", 3000);
     p.expectMessage("溢出", vbOKOnly, std::nullopt);
-    Frmbuildingfind f;
+    UnitQuery f;
     QV_VERIFY_PROMPTS(p);
     QCOMPARE(f.gridloupan->TextMatrix(1, 6), QString("269700"));
     QCOMPARE(rowTexts(f.gridloupan, 2).mid(0, 4), QStringList({"01010102", "89.9", "70.3", "19.6"}));

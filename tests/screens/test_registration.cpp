@@ -1,7 +1,7 @@
 // What every registration screen shares, exercised through the unit-type screen.
 #include "core/dberror.h"
 #include "registrationfixture.h"
-#include "screens/property/frmhuxinglogin.h"
+#include "screens/property/unittyperegistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QDir>
@@ -20,10 +20,10 @@ void makePictures(const TestDb& db, const QStringList& ids)
     QDir(db.folder()).mkpath("ico");
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::blue);
-    for (const QString& id : ids) img.save(frmhuxinglogin::pictureFile(id), "BMP");
+    for (const QString& id : ids) img.save(UnitTypeRegistration::pictureFile(id), "BMP");
 }
 
-void fillUnitType(frmhuxinglogin& s, const QString& id, const QString& build, const QString& use, int layout,
+void fillUnitType(UnitTypeRegistration& s, const QString& id, const QString& build, const QString& use, int layout,
                   const QString& memo = {})
 {
     type(&s, "txthuxingnum", id);
@@ -42,7 +42,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         FlexGrid* g = s.gridhuxing;
         QCOMPARE(g->Rows(), 5);
         QCOMPARE(g->Cols(), 6);
@@ -63,7 +63,7 @@ private slots:
     {
         TestDb db(false);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         QCOMPARE(s.gridhuxing->Rows(), 1);
         p.expectMessage("无相关纪录", vbExclamation, kNone);
@@ -107,7 +107,7 @@ private slots:
         QFETCH(QString, focus);
         TestDb db(true);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         const QStringList before = storedRows("户型");
         press(&s, "cmdadd");
@@ -137,7 +137,7 @@ private slots:
         TestDb db(true);
         ScriptedPrompt p;
         {
-            frmhuxinglogin s;
+            UnitTypeRegistration s;
             showScreen(&s);
             press(&s, "cmdadd");
             fillUnitType(s, "D1", "89.50", "70.30", 4, "  ");
@@ -154,7 +154,7 @@ private slots:
         }
         // Stored as single-precision numbers, the blank description as null; listed in stored form.
         QCOMPARE(storedRows("户型").last(), QString("D1|89.5|70.3|三室二厅|<null>|D1"));
-        frmhuxinglogin again;
+        UnitTypeRegistration again;
         QCOMPARE(gridRow(again.gridhuxing, 5), QStringList({"D1", "89.5", "70.3", "三室二厅", "D1", ""}));
     }
 
@@ -162,7 +162,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         for (const QString& key : {QString("a1"), QString(" A1"), QString("A1 ")}) {
             press(&s, "cmdadd");
@@ -171,7 +171,7 @@ private slots:
             press(&s, "cmdadd");
         }
         QV_VERIFY_PROMPTS(p);
-        auto rs = CurrentDb().OpenRecordset("select * from 户型 where Hst_ID = ?", 1, 3, QString(" A1"));
+        auto rs = CurrentDb().OpenRecordset("select * from 户型 where Hst_ID = ?", QString(" A1"));
         QCOMPARE(rs->RecordCount(), 1);   // stored with its blank
         QCOMPARE(s.gridhuxing->TextMatrix(6, 0), QString(" A1"));
         QCOMPARE(s.gridhuxing->TextMatrix(6, 4), QString(" A1"));
@@ -189,7 +189,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"A1", "A2", "B1", "C1"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 2);
         QCOMPARE(s.selectedRow(), 2);
@@ -226,7 +226,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"A1"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 1);
         const QStringList before = storedRows("户型");
@@ -259,7 +259,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"A2"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 2);
         p.expectMessage("确定要删除吗？", vbYesNo, kNone, answer);
@@ -279,7 +279,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"A1"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 1);
         type(&s, "txthuxingnum", "a1");   // no stored row carries this key
@@ -295,7 +295,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"B1"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 3);
         p.expectMessage("确定要删除吗？", vbYesNo, kNone, vbYes);
@@ -327,7 +327,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"A1"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 1);
         auto other = db.otherWorkstation();
@@ -351,7 +351,7 @@ private slots:
         TestDb db(true);
         makePictures(db, {"A1"});
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         clickGrid(s.gridhuxing, 1);
         type(&s, "txthuxingnum", "B1");
@@ -368,13 +368,13 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         showScreen(&s);
         QVERIFY(s.screenRecordset() && s.screenRecordset()->isOpen());
         press(&s, "cmdexit");
         QVERIFY(!s.isVisible());
         QVERIFY(!s.screenRecordset());
-        frmhuxinglogin t;
+        UnitTypeRegistration t;
         showScreen(&t);
         t.close();
         QVERIFY(!t.screenRecordset());
@@ -387,14 +387,14 @@ private slots:
         CurrentDb().ExeSql("drop table 户型");
         QString description;
         try {
-            CurrentDb().OpenRecordset("select * from 户型", 1, 3);
+            CurrentDb().OpenRecordset("select * from 户型");
         } catch (const std::exception& e) {
             description = describe(e);
         }
         QVERIFY(!description.isEmpty());
         ScriptedPrompt p;
         p.expectMessage(description, vbOKOnly, std::nullopt);
-        frmhuxinglogin s;
+        UnitTypeRegistration s;
         QV_VERIFY_PROMPTS(p);
         QVERIFY(!s.cmdmodify->isEnabled());
         // A button pressed afterwards reports the missing recordset instead of crashing.

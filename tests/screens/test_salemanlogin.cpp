@@ -1,6 +1,6 @@
 // The sales staff screen: two duplicate tests, the identity card locked with the staff number.
 #include "registrationfixture.h"
-#include "screens/sales/frmsalemanlogin.h"
+#include "screens/sales/salespersonregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QDateEdit>
@@ -11,7 +11,7 @@ using namespace qv::test;
 namespace {
 const QString kErr = QStringLiteral("出错啦！");
 
-void fillStaff(frmsalemanlogin& s, const QString& num, const QString& id, const QString& name, int sex)
+void fillStaff(SalespersonRegistration& s, const QString& num, const QString& id, const QString& name, int sex)
 {
     type(&s, "txtnum", num);
     type(&s, "txtID", id);
@@ -49,7 +49,7 @@ private slots:
         QFETCH(QString, focus);
         TestDb db(true);
         ScriptedPrompt p;
-        frmsalemanlogin s;
+        SalespersonRegistration s;
         showScreen(&s);
         press(&s, "cmdadd");
         fillStaff(s, fields[0], fields[1], fields[2], sex);
@@ -64,7 +64,7 @@ private slots:
     {
         TestDb db(false);
         ScriptedPrompt p;
-        frmsalemanlogin s;
+        SalespersonRegistration s;
         showScreen(&s);
         s.DTPicker1->setDate(QDate(1990, 1, 2));
         for (const auto& [num, id] : {std::pair{"S1", "110"}, std::pair{"S2", "110 "}}) {
@@ -85,7 +85,7 @@ private slots:
     {
         TestDb db(true);
         ScriptedPrompt p;
-        frmsalemanlogin s;
+        SalespersonRegistration s;
         showScreen(&s);
         clickGrid(s.MSHFlexGrid1, 2);
         QCOMPARE(s.txtnum->text(), QString("S002"));

@@ -3,7 +3,7 @@
 // rule shows that its query does find such a row.
 #include "core/db/currentdb.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/property/frmhuxinglogin.h"
+#include "model/choicelists.h"
 #include "support/testdb.h"
 #include <QtTest>
 
@@ -86,8 +86,8 @@ void TestSampleOffice::rowsTheScreensWouldStore_data()
         << QVariantList{} << "update 楼盘 set hos_hstid = 'Z9' where hos_id = '01010102'";
     QTest::newRow("unit-type layout from the screen's list, picture named by the number")
         << "select Hst_ID from 户型 where Hst_picture <> Hst_ID or Hst_type not in ("
-               + marks(frmhuxinglogin::kLayouts) + ")"
-        << bound(frmhuxinglogin::kLayouts) << "update 户型 set Hst_type = '别墅' where Hst_ID = 'A2'";
+               + marks(unitLayoutChoices()) + ")"
+        << bound(unitLayoutChoices()) << "update 户型 set Hst_type = '别墅' where Hst_ID = 'A2'";
     QTest::newRow("customer and salesperson sex from the list")
         << "select Hon_ID from 客户资料 where Hon_sex not in (" + marks(kSexes) + ") union all "
                "select Sal_ID from 售楼人员 where Sal_sex not in (" + marks(kSexes) + ")"

@@ -6,22 +6,22 @@
 #include "core/session.h"
 #include "core/startup/frmmain.h"
 #include "screens/admin/useradministration.h"
-#include "screens/admin/frmAuditLog.h"
-#include "screens/customer/Frmkehufind.h"
-#include "screens/customer/Frmkehulogin.h"
-#include "screens/payment/frmshoufeifind.h"
+#include "screens/admin/auditlogquery.h"
+#include "screens/customer/customerquery.h"
+#include "screens/customer/customerregistration.h"
+#include "screens/payment/feequery.h"
 #include "screens/payment/feeregistration.h"
-#include "screens/payment/frmshoukuanfind.h"
+#include "screens/payment/collectionquery.h"
 #include "screens/payment/collectionregistration.h"
-#include "screens/property/Frmbuildingfind.h"
+#include "screens/property/unitquery.h"
 #include "screens/property/salesboard.h"
-#include "screens/property/Frmbuildingstylefind.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
-#include "screens/sales/frmhetongfind.h"
+#include "screens/property/unittypequery.h"
+#include "screens/property/unitregistration.h"
+#include "screens/property/unittyperegistration.h"
+#include "screens/sales/contractquery.h"
 #include "screens/sales/contractregistration.h"
-#include "screens/sales/frmsalemanfind.h"
-#include "screens/sales/frmsalemanlogin.h"
+#include "screens/sales/salespersonquery.h"
+#include "screens/sales/salespersonregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QAction>
@@ -55,22 +55,22 @@ const QStringList kRecord = {"cmdadd", "cmdmodify", "cmddel"};
 const QVector<ScreenCase>& screenCases()
 {
     static const QVector<ScreenCase> cases = {
-        {"frmhuxinglogin", make<frmhuxinglogin>, kRecord, 2},
-        {"frmbuildinglogin", make<frmbuildinglogin>, kRecord, 2},
-        {"Frmkehulogin", make<Frmkehulogin>, kRecord, 2},
-        {"frmsalemanlogin", make<frmsalemanlogin>, kRecord, 2},
+        {"frmhuxinglogin", make<UnitTypeRegistration>, kRecord, 2},
+        {"frmbuildinglogin", make<UnitRegistration>, kRecord, 2},
+        {"Frmkehulogin", make<CustomerRegistration>, kRecord, 2},
+        {"frmsalemanlogin", make<SalespersonRegistration>, kRecord, 2},
         {"frmhetonglogin", make<ContractRegistration>, kRecord, 2},
         {"frmshoufeilogin", make<FeeRegistration>, {"cmdsave"}, 2},
         {"frmshoukuanlogin", make<CollectionRegistration>, {"cmdsave", "cmddel"}, 2},
         {"frmUser", make<UserAdministration>, {"IsBAddUser", "IsBDel", "isBEditCode"}, 1},
         {"SalesBoard", make<SalesBoard>, {"cmdhold", "cmdrelease"}, 2},
-        {"Frmbuildingstylefind", make<Frmbuildingstylefind>, {}, 3},
-        {"Frmbuildingfind", make<Frmbuildingfind>, {}, 3},
-        {"Frmkehufind", make<Frmkehufind>, {}, 3},
-        {"frmsalemanfind", make<frmsalemanfind>, {}, 3},
-        {"frmhetongfind", make<frmhetongfind>, {}, 3},
-        {"frmshoufeifind", make<frmshoufeifind>, {}, 3},
-        {"frmshoukuanfind", make<frmshoukuanfind>, {}, 3},
+        {"Frmbuildingstylefind", make<UnitTypeQuery>, {}, 3},
+        {"Frmbuildingfind", make<UnitQuery>, {}, 3},
+        {"Frmkehufind", make<CustomerQuery>, {}, 3},
+        {"frmsalemanfind", make<SalespersonQuery>, {}, 3},
+        {"frmhetongfind", make<ContractQuery>, {}, 3},
+        {"frmshoufeifind", make<FeeQuery>, {}, 3},
+        {"frmshoukuanfind", make<CollectionQuery>, {}, 3},
     };
     return cases;
 }
@@ -98,12 +98,12 @@ QStringList modalButtonsSeen;
 const QVector<ScreenEntry>& qv::screenTable()
 {
     static const QVector<ScreenEntry> table = {
-        {"housestylelogin", false, make<frmhuxinglogin>},
-        {"builinglogin", true, make<frmbuildinglogin>},
-        {"buildingfind", false, make<Frmbuildingfind>},
+        {"housestylelogin", false, make<UnitTypeRegistration>},
+        {"builinglogin", true, make<UnitRegistration>},
+        {"buildingfind", false, make<UnitQuery>},
         {"buildingsalebargain", true, make<ContractRegistration>},
         {"adduser", false, make<UserAdministration>},
-        {"auditlog", false, make<frmAuditLog>},
+        {"auditlog", false, make<AuditLogQuery>},
     };
     return table;
 }
@@ -223,7 +223,7 @@ private slots:
         QFETCH(bool, enabled);
         TestDb db(true);
         ScriptedPrompt p;
-        frmsalemanlogin screen;
+        SalespersonRegistration screen;
         applyAccess(&screen, userClass);
         auto* grid = screen.findChild<FlexGrid*>();
         QVERIFY(grid);

@@ -4,13 +4,13 @@
 #include "controls/uctlGrid.h"
 #include "core/session.h"
 #include "registrationfixture.h"
-#include "screens/customer/Frmkehulogin.h"
-#include "screens/payment/frmshoukuanfind.h"
-#include "screens/property/frmbuildinglogin.h"
-#include "screens/property/frmhuxinglogin.h"
-#include "screens/sales/frmhetongfind.h"
+#include "screens/customer/customerregistration.h"
+#include "screens/payment/collectionquery.h"
+#include "screens/property/unitregistration.h"
+#include "screens/property/unittyperegistration.h"
+#include "screens/sales/contractquery.h"
 #include "screens/sales/contractregistration.h"
-#include "screens/sales/frmsalemanlogin.h"
+#include "screens/sales/salespersonregistration.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QHeaderView>
@@ -63,15 +63,15 @@ void TestTitleClicks::emptyGridReports_data()
     QTest::addColumn<bool>("registration");
     QTest::addColumn<bool>("sample");   // the sample office, else an empty database
     const std::function<void(QWidget*)> nothing = [](QWidget*) {};
-    QTest::newRow("unit types") << opener<frmhuxinglogin, &frmhuxinglogin::gridhuxing>() << nothing << true << false;
-    QTest::newRow("units") << opener<frmbuildinglogin, &frmbuildinglogin::gridloupan>() << nothing << true << false;
-    QTest::newRow("customers") << opener<Frmkehulogin, &Frmkehulogin::gridkehu>() << nothing << true << false;
-    QTest::newRow("sales staff") << opener<frmsalemanlogin, &frmsalemanlogin::MSHFlexGrid1>() << nothing << true << false;
-    QTest::newRow("collection query") << opener<frmshoukuanfind, &frmshoukuanfind::MSHFlexGrid1>() << nothing
+    QTest::newRow("unit types") << opener<UnitTypeRegistration, &UnitTypeRegistration::gridhuxing>() << nothing << true << false;
+    QTest::newRow("units") << opener<UnitRegistration, &UnitRegistration::gridloupan>() << nothing << true << false;
+    QTest::newRow("customers") << opener<CustomerRegistration, &CustomerRegistration::gridkehu>() << nothing << true << false;
+    QTest::newRow("sales staff") << opener<SalespersonRegistration, &SalespersonRegistration::MSHFlexGrid1>() << nothing << true << false;
+    QTest::newRow("collection query") << opener<CollectionQuery, &CollectionQuery::MSHFlexGrid1>() << nothing
                                       << false << false;
     QTest::newRow("contract query, nothing found")
-        << opener<frmhetongfind, &frmhetongfind::gridhetong>() << std::function<void(QWidget*)>([](QWidget* w) {
-               auto* f = static_cast<frmhetongfind*>(w);
+        << opener<ContractQuery, &ContractQuery::gridhetong>() << std::function<void(QWidget*)>([](QWidget* w) {
+               auto* f = static_cast<ContractQuery*>(w);
                f->Option1->setChecked(true);
                f->txtnum->setText("99");
                QTest::mouseClick(f->cmdfind, Qt::LeftButton);
@@ -112,7 +112,7 @@ void TestTitleClicks::filledRegistrationGridKeepsTheChosenRow()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    Frmkehulogin s;
+    CustomerRegistration s;
     showScreen(&s);
     clickGrid(s.gridkehu, 2);
     const QString key = s.gridkehu->TextMatrix(2, 0);
@@ -130,7 +130,7 @@ void TestTitleClicks::filledRegistrationGridTitleIsNoRecord()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    Frmkehulogin s;
+    CustomerRegistration s;
     showScreen(&s);
     s.gridkehu->setRow(0);   // the title row current, as the title procedure leaves it
     clickTitle(s.gridkehu, 0);
@@ -145,7 +145,7 @@ void TestTitleClicks::contractQueryTitleIsNoContract()
 {
     TestDb db(true);
     ScriptedPrompt p;
-    frmhetongfind f;
+    ContractQuery f;
     showScreen(&f);
     clickGrid(f.gridhetong, 2);
     QCOMPARE(f.SelectedContract, QString("2"));

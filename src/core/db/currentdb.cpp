@@ -1,7 +1,7 @@
 #include "core/db/currentdb.h"
+#include "core/appservices.h"
 #include "core/db/migrations.h"
 #include "core/db/sqlitenative.h"
-#include "core/appservices.h"
 #include "core/dberror.h"
 #include "core/prompt.h"
 #include <QDir>
@@ -423,10 +423,8 @@ QString cleanedSql(const QString& sql)
 }
 }  // namespace
 
-RecordsetPtr clsCurrentDb::OpenRecordset(const QString& sql, int cursorType, int lockType, const QVariantList& params)
+RecordsetPtr clsCurrentDb::OpenRecordset(const QString& sql, const QVariantList& params)
 {
-    Q_UNUSED(cursorType);
-    Q_UNUSED(lockType);
     return std::make_unique<Recordset>(this, cleanedSql(sql), params);
 }
 

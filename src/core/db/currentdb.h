@@ -15,7 +15,7 @@ class QSqlError;
 
 namespace qv {
 
-// Cursor and lock types as callers pass them (kept for the record; every cursor is client-side).
+// Cursor and lock types older calls still pass (they have no effect; every cursor is client-side).
 enum CursorType { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
 enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3, adLockBatchOptimistic = 4 };
 
@@ -39,11 +39,33 @@ public:
     clsCurrentDb& operator=(const clsCurrentDb&) = delete;
 
     // The SQL text is trimmed and every ";" removed from it; user values go in params, bound.
-    RecordsetPtr OpenRecordset(const QString& sql, int cursorType, int lockType, const QVariantList& params = {});
+    RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {});
     template <typename... P>
-    RecordsetPtr OpenRecordset(const QString& sql, int cursorType, int lockType, const P&... params)
+        requires(sizeof...(P) > 0)
+    RecordsetPtr OpenRecordset(const QString& sql, const P&... params)
     {
-        return OpenRecordset(sql, cursorType, lockType, QVariantList{QVariant::fromValue(params)...});
+        return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
+    }
+    // Older calls still pass a cursor and a lock type first; they change nothing (every cursor is
+    // client-side) and go once the last caller has dropped them. Two whole numbers right after the
+    // statement are taken as these, never as bound values.
+    RecordsetPtr OpenRecordset(const QString& sql, int, int, const QVariantList& params = {})
+    {
+        return OpenRecordset(sql, params);
+    }
+    template <typename... P>
+    RecordsetPtr OpenRecordset(const QString& sql, int, int, const P&... params)
+    {
+        return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
+    }
+    RecordsetPtr OpenRecordset(const QString& sql, CursorType, LockType, const QVariantList& params = {})
+    {
+        return OpenRecordset(sql, params);
+    }
+    template <typename... P>
+    RecordsetPtr OpenRecordset(const QString& sql, CursorType, LockType, const P&... params)
+    {
+        return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
     }
     // The texts of the first column of a result (null as an empty text), for long pick lists; the
     // SQL text is cleaned as for OpenRecordset.
