@@ -13,7 +13,7 @@
 #include "core/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
-#include "core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "screens/admin/frmUser.h"
 #include "screens/customer/Frmkehufind.h"
 #include "screens/customer/Frmkehulogin.h"

@@ -7,7 +7,7 @@
 #include "core/db/migrations.h"
 #include "core/dberror.h"
 #include "services/dataimport.h"
-#include "core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "screens/admin/frmbackup.h"
 #include "services/backup.h"
 #include <QApplication>

@@ -1,5 +1,5 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
-#include "core/screentable.h"
+#include "app/screentable.h"
 #include "screens/admin/dataimportscreen.h"
 #include "screens/admin/frmUser.h"
 #include "screens/admin/frmbackup.h"
@@ -63,9 +63,9 @@ QWidget* makeBoard()
 }
 }  // namespace
 
-const QVector<ScreenEntry>& screenTable()
+QVector<ScreenEntry> applicationScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"housestylelogin", false, make<frmhuxinglogin>},
         {"builinglogin", true, make<frmbuildinglogin>},
         {"housestylefind", true, make<Frmbuildingstylefind>},
@@ -89,7 +89,6 @@ const QVector<ScreenEntry>& screenTable()
         {"auditlog", false, make<frmAuditLog>},
         {"overduefind", false, make<frmyuqifind>},
     };
-    return table;
 }
 
 }  // namespace qv

@@ -7,9 +7,8 @@
 #include "core/db/audit.h"
 #include "core/flexgrid.h"
 #include "core/password.h"
-#include "core/screentable.h"
 #include "core/session.h"
-#include "core/startup/frmlogin.h"
+#include "app/startup/loginwindow.h"
 #include "model/schema.h"
 #include "screens/admin/frmAuditLog.h"
 #include "screens/admin/frmUser.h"
@@ -196,7 +195,7 @@ void run(Op op, ScriptedPrompt& p)
     }
     case Op::LoggedIn:
     case Op::LoginFailed: {
-        frmLogin login;
+        LoginWindow login;
         login.txtUser->setText("admin");
         login.txtPws->setText(op == Op::LoggedIn ? defaultLoginPassword() : QString("wrong"));
         if (op == Op::LoginFailed)
@@ -210,12 +209,6 @@ void run(Op op, ScriptedPrompt& p)
 }  // namespace
 
 // The main window a successful login opens needs the program's table of screens; none is opened here.
-const QVector<ScreenEntry>& qv::screenTable()
-{
-    static const QVector<ScreenEntry> none;
-    return none;
-}
-
 Q_DECLARE_METATYPE(Op)
 
 class TestAuditTrail : public QObject {

@@ -2,9 +2,9 @@
 // every screen per class, also when a screen enables them again.
 #include "core/access.h"
 #include "core/flexgrid.h"
-#include "core/screentable.h"
+#include "app/screentable.h"
 #include "core/session.h"
-#include "core/startup/frmmain.h"
+#include "app/startup/mainwindow.h"
 #include "screens/admin/frmUser.h"
 #include "screens/admin/frmAuditLog.h"
 #include "screens/customer/Frmkehufind.h"
@@ -95,9 +95,10 @@ QStringList modalButtonsSeen;
 }  // namespace
 
 // The main window's table for these tests: real screens behind the items that are exercised.
-const QVector<ScreenEntry>& qv::screenTable()
+// The screens this test's main window opens.
+static QVector<ScreenEntry> testScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"housestylelogin", false, make<frmhuxinglogin>},
         {"builinglogin", true, make<frmbuildinglogin>},
         {"buildingfind", false, make<Frmbuildingfind>},
@@ -105,8 +106,8 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"adduser", false, make<frmUser>},
         {"auditlog", false, make<frmAuditLog>},
     };
-    return table;
 }
+static const qv::ScreenTableRegistration registered(testScreens());
 
 class TestScreenAccess : public QObject {
     Q_OBJECT
@@ -130,7 +131,7 @@ private slots:
         TestDb db;
         ScriptedPrompt p;
         CurrentUserLevel = level;
-        frmmain main;
+        MainWindow main;
         QStringList off;
         int items = 0;
         for (QAction* a : main.findChildren<QAction*>()) {
@@ -251,7 +252,7 @@ private slots:
         TestDb db(true);
         ScriptedPrompt p;
         CurrentUserLevel = level;
-        frmmain main;
+        MainWindow main;
 
         QPointer<QWidget> types = main.openScreen("housestylelogin");
         QVERIFY(types);
