@@ -2,7 +2,7 @@
 // object names (the real screens are checked in tests/screens/test_screenaccess.cpp).
 #include "core/access.h"
 #include "app/screentable.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "app/startup/mainwindow.h"
 #include "support/scriptedprompt.h"
 #include <QAction>

@@ -2,8 +2,8 @@
 // remembered user name, the ten-failure rule and cancel.
 #include "controls/usrtext.h"
 #include "core/appservices.h"
-#include "core/password.h"
-#include "core/session.h"
+#include "core/db/password.h"
+#include "core/db/session.h"
 #include "app/startup/loginwindow.h"
 #include "app/startup/splashwindow.h"
 #include "app/startup/mainwindow.h"

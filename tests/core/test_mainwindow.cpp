@@ -2,7 +2,7 @@
 // table, one window per modeless screen, and the exit command.
 #include "core/db/currentdb.h"
 #include "app/screentable.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "app/startup/mainwindow.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"

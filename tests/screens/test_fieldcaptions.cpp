@@ -3,7 +3,7 @@
 #include "controls/uctlGrid.h"
 #include "core/fieldcaptions.h"
 #include "app/screentable.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "app/startup/loginwindow.h"
 #include "app/startup/mainwindow.h"
 #include "screens/admin/frmUser.h"

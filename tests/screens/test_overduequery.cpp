@@ -15,7 +15,7 @@
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
 #include "app/screentable.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "app/startup/mainwindow.h"
 #include "model/capitalamount.h"
 #include "screens/sales/frmyuqifind.h"

@@ -3,7 +3,7 @@
 #include "core/access.h"
 #include "core/flexgrid.h"
 #include "app/screentable.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "app/startup/mainwindow.h"
 #include "screens/admin/frmUser.h"
 #include "screens/admin/frmAuditLog.h"

@@ -4,10 +4,10 @@
 #include "core/appservices.h"
 #include "core/db/audit.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
-#include "core/password.h"
+#include "core/db/dberror.h"
+#include "core/db/password.h"
 #include "core/prompt.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "app/startup/mainwindow.h"
 #include <QCloseEvent>
 #include <QKeyEvent>

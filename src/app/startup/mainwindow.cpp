@@ -2,11 +2,11 @@
 #include "core/access.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
 #include "app/screentable.h"
 #include "core/fieldcaptions.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "services/overdue.h"
 #include <QAction>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "core/db/currentdb.h"
 #include "core/firststart.h"
 #include "core/prompt.h"
+#include "core/sessionanswers.h"
 #include "app/startup/splashwindow.h"
 #include "app/startup/qttranslations.h"
 #include "core/waitdialog.h"
@@ -14,6 +15,8 @@ namespace qv {
 int startProgram(QApplication& app)
 {
     setScreenTable(applicationScreens());
+    // The data layer's questions (the database file, a failed connection) are answered in windows.
+    installSessionAnswers();
     installQtTranslations(app);   // before the first window, so every Qt dialog and menu speaks Chinese
     // A statement that waits on another workstation or a slow server keeps the window answering.
     installWaitDialog();

@@ -1,6 +1,6 @@
 #include "screens/property/frmhuxinglogin.h"
 #include "core/appservices.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/appservices.h"
 #include "core/db/audit.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "model/values.h"
