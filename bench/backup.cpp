@@ -8,7 +8,7 @@
 // pg_restore --clean --single-transaction. Median of N runs after one warm-up.
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "services/backup.h"
 #include <QCoreApplication>
 #include <QDir>

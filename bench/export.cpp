@@ -10,7 +10,7 @@
 #include "core/appservices.h"
 #include "core/flexgrid.h"
 #include "core/gridexport.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "screens/payment/collectionquery.h"
 #include <QApplication>
 #include <QDir>

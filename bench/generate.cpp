@@ -6,7 +6,7 @@
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include <QCoreApplication>
 #include <QDate>

@@ -10,10 +10,10 @@
 // figures are the child's user+sys time (wait4) and its wall time, process start included.
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
-#include "core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "screens/admin/useradministration.h"
 #include "screens/customer/customerquery.h"
 #include "screens/customer/customerregistration.h"

@@ -8,7 +8,7 @@
 #include "core/appservices.h"
 #include "core/db/createdb.h"
 #include "core/db/currentdb.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>

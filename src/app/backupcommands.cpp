@@ -2,7 +2,7 @@
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "services/backup.h"
 #include <QFileInfo>
 #include <cstdio>

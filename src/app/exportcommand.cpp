@@ -1,7 +1,7 @@
 #include "app/exportcommand.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/gridexport.h"
 #include "core/prompt.h"

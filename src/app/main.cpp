@@ -3,11 +3,12 @@
 #include "core/afterlogin.h"
 #include "core/appservices.h"
 #include "core/db/copydb.h"
+#include "core/sessionanswers.h"
 #include "core/db/createdb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "services/dataimport.h"
-#include "core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "screens/admin/backupscreen.h"
 #include "services/backup.h"
 #include <QApplication>
@@ -274,6 +275,7 @@ int main(int argc, char** argv)
                 // The list is read by its query screen, never shown: no display is needed.
                 if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
                 QApplication app(argc, argv);
+                qv::installSessionAnswers();
                 return mode.run(app.arguments());
             }
             QCoreApplication core(argc, argv);

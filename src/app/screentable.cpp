@@ -1,5 +1,5 @@
 // One line per screen: the menu item, modal or not, and how to create the window.
-#include "core/screentable.h"
+#include "app/screentable.h"
 #include "screens/admin/dataimportscreen.h"
 #include "screens/admin/useradministration.h"
 #include "screens/admin/backupscreen.h"
@@ -63,9 +63,9 @@ QWidget* makeBoard()
 }
 }  // namespace
 
-const QVector<ScreenEntry>& screenTable()
+QVector<ScreenEntry> applicationScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"housestylelogin", false, make<UnitTypeRegistration>},
         {"builinglogin", true, make<UnitRegistration>},
         {"housestylefind", true, make<UnitTypeQuery>},
@@ -89,7 +89,6 @@ const QVector<ScreenEntry>& screenTable()
         {"auditlog", false, make<AuditLogQuery>},
         {"overduefind", false, make<OverdueQuery>},
     };
-    return table;
 }
 
 }  // namespace qv

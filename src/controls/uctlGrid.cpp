@@ -2,11 +2,11 @@
 #include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/gridexport.h"
 #include "model/schema.h"
 #include "core/prompt.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 #include "controls/usrCombo.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>

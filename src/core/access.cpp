@@ -1,5 +1,5 @@
 #include "core/access.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>

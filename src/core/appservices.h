@@ -1,6 +1,8 @@
 #pragma once
 // Program-wide services: program folder, configuration file, the program's message box,
-// required-field check, topmost switch, caption decoration, database location.
+// required-field check, topmost switch, caption decoration (the folders and the configuration file:
+// core/db/configuration.h).
+#include "core/db/configuration.h"
 #include <QString>
 #include <QVector>
 #include <utility>
@@ -15,29 +17,10 @@ QString EditionLabel();
 QString AppTitle();                       // the application title (default message-box title)
 QString AppVersion();                     // "1.0.0"
 
-QString AppFolder();                      // program folder, always ending in the separator
-void setAppFolderForTests(const QString& folder);   // empty restores the real one
-
-// Where the settings file and the default database live. The program folder, as it always was, when it is
-// writable and already holds UserDefault.ini or Data.mdb (a copied-in office, ./run.sh); otherwise (an installed
-// program in /usr/bin) the user's own data folder, UserDataFolder(). Decided once per run; tests set it with
-// setAppFolderForTests. Always ends in the separator.
-QString DataFolder();
-QString UserDataFolder();                 // ~/.local/share/Quvela/ (XDG_DATA_HOME respected), ending in the separator
-bool DataFolderIsUsers();                 // DataFolder() is UserDataFolder(), not the program folder
-// The rule behind DataFolder, on given folders (both ending in the separator).
-QString chooseDataFolder(const QString& programFolder, const QString& userFolder);
-
-QString IniPath();                        // DataFolder() + "UserDefault.ini"
-QString ReadIni(const QString& key);
-QString ReadIni(const QString& key, const QString& defaultValue);
-void WriteIni(const QString& key, const QString& value);
-
 int ShowMessage(const QString& prompt, int flags);
 bool CheckRequired(QWidget* form);
 void SetTopMost(QWidget* window, short mode);
 void DecorateCaptions();
-QString LocateDatabase();
 
 // Paints the image at page position (0,0) at its own size, scaled from its resolution to the printer's.
 bool paintImageOnPrinter(QPrinter& printer, const QImage& image);

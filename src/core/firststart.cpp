@@ -1,7 +1,7 @@
 #include "core/firststart.h"
 #include "core/appservices.h"
 #include "core/db/createdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/gridexport.h"
 #include "core/appservices.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include <QAbstractItemModel>

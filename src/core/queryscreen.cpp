@@ -1,7 +1,8 @@
 #include "core/queryscreen.h"
+#include "model/inputerror.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/gridheaders.h"
 #include "core/prompt.h"
@@ -184,17 +185,8 @@ QString QueryScreen::criterionText(const QueryCriterion& c)
 
 // ---- typed values ----
 
-QString typedText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 QString typedText(const QLineEdit* edit) { return typedText(edit->text()); }
 QString typedText(const QComboBox* combo) { return typedText(combo->currentText()); }
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' ')) ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return typedText(text.mid(b, e - b));
-}
 
 namespace {
 const QString kTypeMismatch = QStringLiteral("类型不匹配");
@@ -203,7 +195,7 @@ const QString kOverflow = QStringLiteral("溢出");
 double numberOf(const QString& text)
 {
     const std::optional<double> v = parseNumber(text);
-    if (!v) throw DbError(kTypeMismatch);
+    if (!v) throw InputError(kTypeMismatch);
     return *v;
 }
 }  // namespace
@@ -211,14 +203,14 @@ double numberOf(const QString& text)
 int shortValue(const QString& text)
 {
     const std::optional<qint16> v = toShort(numberOf(text));
-    if (!v) throw DbError(kOverflow);
+    if (!v) throw InputError(kOverflow);
     return *v;
 }
 
 int integerValue(const QString& text)
 {
     const std::optional<qint32> v = toInteger(numberOf(text));
-    if (!v) throw DbError(kOverflow);
+    if (!v) throw InputError(kOverflow);
     return *v;
 }
 
@@ -226,22 +218,11 @@ double currencyValue(const QString& text)
 {
     numberOf(text);
     const std::optional<Currency> c = Currency::parse(text.trimmed());
-    if (!c) throw DbError(kOverflow);
+    if (!c) throw InputError(kOverflow);
     return c->toDouble();
 }
 
-QString likeLiteral(const QString& text)
-{
-    const Dialect& d = CurrentDb().dialect();
-    QString out;
-    out.reserve(text.size() * 2);
-    for (const QChar ch : text) {
-        const QString s(ch);
-        if (ch == QLatin1Char('\\') || s == d.likeAnyRun() || s == d.likeOneChar()) out += QLatin1Char('\\');
-        out += ch;
-    }
-    return typedText(out);
-}
+QString likeLiteral(const QString& text) { return likeLiteral(text, CurrentDb().dialect()); }
 
 void setupQueryWindow(QWidget* window, const QString& caption, int widthTwips, int heightTwips)
 {

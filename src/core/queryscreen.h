@@ -23,6 +23,7 @@
 // failure stay. User values only ever reach SQL as bound parameters.
 #include "core/appservices.h"
 #include "core/db/row.h"
+#include "core/db/sqltext.h"
 #include "services/export/export.h"
 #include <QString>
 #include <QVariantList>
@@ -107,19 +108,16 @@ private:
 
 // ---- Reading typed values for bound parameters (the conversions the criteria use) ----
 
-// The text as typed, never a null string (a null string would bind as SQL NULL and match nothing).
-QString typedText(const QString& text);
+// The text as typed, never a null string (typedText of a text, trimBlanks: core/db/sqltext.h).
 QString typedText(const QLineEdit* edit);
 QString typedText(const QComboBox* combo);
-// Blanks (U+0020) removed at both ends, as the building and floor criteria want.
-QString trimBlanks(const QString& text);
 // Whole-number conversions rounding half to even: 16-bit and 32-bit. A text that is not a number
-// throws DbError("类型不匹配"), a value out of range DbError("溢出").
+// throws InputError("类型不匹配"), a value out of range InputError("溢出").
 int shortValue(const QString& text);
 int integerValue(const QString& text);
 // A currency amount (four decimals), passed to the engine as a double.
 double currencyValue(const QString& text);
-// The text with the engine's wildcards and the escape character '\' escaped, for "like ? escape '\'".
+// likeLiteral for the program-wide session's engine.
 QString likeLiteral(const QString& text);
 
 // Window look shared by the query screens: caption, background, fixed size from twips, centred,

@@ -1,7 +1,8 @@
 #include "core/registrationscreen.h"
+#include "model/inputerror.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -232,7 +233,7 @@ void RegistrationScreen::setFieldText(QWidget* w, const QString& text)
     }
     if (auto* d = qobject_cast<QDateEdit*>(w)) {
         const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));
-        if (!date.isValid()) throw DbError(kTypeMismatch);
+        if (!date.isValid()) throw InputError(kTypeMismatch);
         d->setDate(date);
         return;
     }
@@ -280,18 +281,18 @@ QVariant RegistrationScreen::storedValue(const FieldBinding& b)
     switch (b.type) {
     case ValueType::Single: {
         const auto d = parseNumber(text);
-        if (!d) throw DbError(kTypeMismatch);
-        if (std::fabs(*d) > FLT_MAX) throw DbError(kOverflow);
+        if (!d) throw InputError(kTypeMismatch);
+        if (std::fabs(*d) > FLT_MAX) throw InputError(kOverflow);
         return QVariant(float(*d));
     }
     case ValueType::Currency: {
         const auto c = Currency::parse(text);
-        if (!c) throw DbError(parseNumber(text) ? kOverflow : kTypeMismatch);
+        if (!c) throw InputError(parseNumber(text) ? kOverflow : kTypeMismatch);
         return QVariant::fromValue(*c);
     }
     case ValueType::Date: {
         const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));
-        if (!d.isValid()) throw DbError(kTypeMismatch);
+        if (!d.isValid()) throw InputError(kTypeMismatch);
         return d;
     }
     default:

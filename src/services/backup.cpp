@@ -1,10 +1,10 @@
 #include "services/backup.h"
-#include "core/appservices.h"
+#include "core/db/configuration.h"
 #include "core/db/audit.h"
 #include "core/db/copydb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
-#include "core/session.h"
+#include "core/db/dberror.h"
+#include "core/db/session.h"
 #include "model/schema.h"
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "services/board.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include "services/holds.h"
 #include <QSqlDriver>

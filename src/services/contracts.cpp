@@ -1,6 +1,6 @@
 #include "services/contracts.h"
 #include "core/db/audit.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "services/holds.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "services/dataimport.h"
 #include "core/db/audit.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include "model/unitnumber.h"
 #include "services/export/export.h"
@@ -394,23 +394,26 @@ ImportResult applyImport(clsCurrentDb& db, const ImportPlan& plan, const QString
     QSqlQuery insert(db.connection()), update(db.connection());
     const Dialect& d = db.dialect();
     if (!insert.prepare("insert into " + table->name + " (" + cols.join(", ") + ") values (" + marks.join(", ") + ")"))
-        throw DbError(d.describeError(insert.lastError().text()));
+        throw db.failure(insert.lastError());
     if (!update.prepare("update " + table->name + " set " + sets.join(", ") + " where " + table->key + " = ?"))
-        throw DbError(d.describeError(update.lastError().text()));
+        throw db.failure(update.lastError());
     for (const ImportRow& r : plan.rows) {
         if (r.outcome == ImportRow::Outcome::Add) {
             for (int c = 0; c < r.values.size(); ++c) insert.bindValue(c, bound(d, r.values[c]));
-            if (!insert.exec())
-                throw DbError(QString("第%1行写入失败，没有导入任何数据：").arg(r.rowNumber) +
-                              d.describeError(insert.lastError().text()));
+            if (!insert.exec()) {
+                const DbError e = db.failure(insert.lastError());
+                throw DbError(QString("第%1行写入失败，没有导入任何数据：").arg(r.rowNumber) + e.description(), e.kind());
+            }
             writeAudit(db, {"新增", screen, table->name, r.values[0].toString(), {}});
             ++result.added;
         } else if (r.outcome == ImportRow::Outcome::Update) {
             for (int c = 1; c < r.values.size(); ++c) update.bindValue(c - 1, bound(d, r.values[c]));
             update.bindValue(int(r.values.size()) - 1, r.values[0]);
-            if (!update.exec() || update.numRowsAffected() != 1)
-                throw DbError(QString("第%1行更新失败，没有导入任何数据：").arg(r.rowNumber) +
-                              d.describeError(update.lastError().text()));
+            if (!update.exec() || update.numRowsAffected() != 1) {
+                const DbError e = update.lastError().isValid() ? db.failure(update.lastError())
+                                                               : DbError("该行已被其他工作站删除。", DbErrorKind::ChangedMeanwhile);
+                throw DbError(QString("第%1行更新失败，没有导入任何数据：").arg(r.rowNumber) + e.description(), e.kind());
+            }
             writeAudit(db, {"修改", screen, table->name, r.values[0].toString(), r.changes});
             ++result.updated;
         }

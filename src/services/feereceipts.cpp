@@ -1,5 +1,5 @@
 #include "services/feereceipts.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/chineseformat.h"
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "services/overdue.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
-#include "core/queryscreen.h"
+#include "core/db/dberror.h"
+#include "core/db/sqltext.h"
 
 #include <algorithm>
 
@@ -85,7 +85,7 @@ OverdueStatement overdueStatement(const Dialect& dialect, const OverdueCriteria&
     const QString building = trimBlanks(criteria.building);
     if (!building.isEmpty()) {
         st.sql += " and c.Pct_houseID like ? escape '\\'";
-        st.params << likeLiteral(building) + dialect.likeAnyRun();
+        st.params << likeLiteral(building, dialect) + dialect.likeAnyRun();
     }
     const QString sales = trimBlanks(criteria.salesperson);
     if (!sales.isEmpty()) {

@@ -1,5 +1,5 @@
 #include "services/statistics.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include <QHash>
 #include <QMap>

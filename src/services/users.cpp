@@ -1,6 +1,6 @@
 #include "services/users.h"
 #include "core/db/audit.h"
-#include "core/password.h"
+#include "core/db/password.h"
 
 namespace qv {
 

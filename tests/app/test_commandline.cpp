@@ -106,7 +106,7 @@ private slots:
             if (lines[i] == ".TP" && lines[i + 1].startsWith("\\fB\\-"))
                 pageOptions += optionNames(QString(lines[i + 1]).remove("\\fB").remove("\\fR").remove("\\fI").remove('\\'));
         }
-        for (const QString& must : {"--help", "--version", "--create-database", "--sample-data", "--copy-database",
+        for (const QString must : {"--help", "--version", "--create-database", "--sample-data", "--copy-database",
                                     "--export", "--format", "--output", "--backup", "--restore", "--import", "--update"})
             QVERIFY2(helpOptions.contains(must), qPrintable(must + " missing from --help"));
         helpOptions.sort();
@@ -116,7 +116,7 @@ private slots:
 
     void versionNamesProgramAndVersion()
     {
-        for (const QString& form : {"--version", "-v"}) {
+        for (const QString form : {"--version", "-v"}) {
             const Run r = runQuvela({form});
             QCOMPARE(r.exitCode, 0);
             QCOMPARE(r.out, QString("Quvela售楼管理系统 1.0.0\n"));

@@ -2,7 +2,7 @@
 // sorting, going back, the history lists and the grid's clicks.
 #include "controls/uctlGrid.h"
 #include "core/appservices.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QAction>
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(f.history(f.g.UsrText1), (QStringList{"杨", "王", "o'n"}));
 
         // Filter history: no empty entry, no repeat; letter case makes a different entry.
-        for (const QString& v : {"buyer", "", "buyer", "BUYER"}) {
+        for (const QString v : {"buyer", "", "buyer", "BUYER"}) {
             f.g.IsButton3->click();
             f.filter("Hon_email", v);
         }

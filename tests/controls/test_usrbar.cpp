@@ -3,7 +3,7 @@
 #include "controls/usrBar.h"
 #include "controls/usrCombo.h"
 #include "core/appservices.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The table of what each user class may do, on stand-in screens that carry the real screens'
 // object names (the real screens are checked in tests/screens/test_screenaccess.cpp).
 #include "core/access.h"
-#include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmmain.h"
+#include "app/screentable.h"
+#include "core/db/session.h"
+#include "app/startup/mainwindow.h"
 #include "support/scriptedprompt.h"
 #include <QAction>
 #include <QMenu>
@@ -33,15 +33,16 @@ QStringList enabledButtons(QWidget* w)
 }
 }  // namespace
 
-const QVector<ScreenEntry>& qv::screenTable()
+// The screens this test's main window opens.
+static QVector<ScreenEntry> testScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"housestylelogin", false, [] { return fakeScreen("frmhuxinglogin", {"cmdadd", "cmdmodify", "cmddel", "cmdexit"}); }},
         {"buildingfind", false, [] { return fakeScreen("Frmbuildingfind", {"cmdfind", "cmdexit"}); }},
         {"adduser", false, [] { return fakeScreen("frmUser", {"IsBAddUser", "IsBDel", "isBEditCode", "IsBCancel"}); }},
     };
-    return table;
 }
+static const qv::ScreenTableRegistration registered(testScreens());
 
 class TestAccess : public QObject {
     Q_OBJECT
@@ -134,7 +135,7 @@ private slots:
         QFETCH(QStringList, disabled);
         qv::test::ScriptedPrompt p;
         CurrentUserLevel = level;
-        frmmain main;
+        MainWindow main;
         QStringList off;
         for (QAction* a : main.findChildren<QAction*>())
             if (!a->isSeparator() && !a->objectName().isEmpty() && !a->menu() && !a->isEnabled()) off << a->objectName();

@@ -1,8 +1,8 @@
 // Configuration file, database location, required fields and caption decoration.
 #include "core/appservices.h"
-#include "core/dberror.h"
-#include "core/inifile.h"
-#include "core/session.h"
+#include "core/db/dberror.h"
+#include "core/db/inifile.h"
+#include "core/db/session.h"
 #include "support/scriptedprompt.h"
 #include <QDialog>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Where the settings and the database live, and the first start of an installed program in the user's folder.
 #include "core/appservices.h"
 #include "core/firststart.h"
-#include "core/password.h"
+#include "core/db/password.h"
 #include "model/schema.h"
 #include <QDir>
 #include <QFile>

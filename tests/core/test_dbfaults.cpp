@@ -7,10 +7,9 @@
 #include "core/db/engineerror.h"
 #include "core/db/currentdb.h"
 #include "core/db/statementwait.h"
-#include "core/dberror.h"
-#include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmlogin.h"
+#include "core/db/dberror.h"
+#include "core/db/session.h"
+#include "app/startup/loginwindow.h"
 #include "core/waitdialog.h"
 #include "model/schema.h"
 #include "support/scriptedprompt.h"
@@ -32,12 +31,6 @@ using test::ProgramEnded;
 using test::ScriptedPrompt;
 using test::TestDb;
 using test::ShownMessage;
-
-const QVector<ScreenEntry>& qv::screenTable()
-{
-    static const QVector<ScreenEntry> none;
-    return none;
-}
 
 namespace {
 bool onServer() { return TestDb::engine() == TestDb::Engine::PostgreSQL; }
@@ -363,10 +356,10 @@ private slots:
         AnsweringPrompt p;
         int asked = 0;
         p.answer = [&](const QString& text, int flags) {
-            if (!text.startsWith(frmLogin::kLoginBusyText) || flags != (vbRetryCancel | vbExclamation)) return int(vbOK);
+            if (!text.startsWith(LoginWindow::kLoginBusyText) || flags != (vbRetryCancel | vbExclamation)) return int(vbOK);
             return ++asked == 1 ? int(vbRetry) : int(vbCancel);
         };
-        frmLogin login;
+        LoginWindow login;
         login.txtUser->setText("admin");
         login.txtPws->setText("pelix");
         login.IsBOK_Click();            // busy, 重试, busy again, 取消
@@ -391,7 +384,7 @@ private slots:
         writeFile(t.folder() + "Attachment", "in the way");
         ScriptedPrompt p;
         try {
-            frmLogin login;
+            LoginWindow login;
             QFAIL("the login opened without its attachment folder");
         } catch (const ProgramEnded& e) {
             QCOMPARE(e.code, 1);

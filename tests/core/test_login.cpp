@@ -2,12 +2,11 @@
 // remembered user name, the ten-failure rule and cancel.
 #include "controls/usrtext.h"
 #include "core/appservices.h"
-#include "core/password.h"
-#include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmlogin.h"
-#include "core/startup/frmlogo.h"
-#include "core/startup/frmmain.h"
+#include "core/db/password.h"
+#include "core/db/session.h"
+#include "app/startup/loginwindow.h"
+#include "app/startup/splashwindow.h"
+#include "app/startup/mainwindow.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QApplication>
@@ -23,13 +22,7 @@ using test::ProgramEnded;
 using test::ScriptedPrompt;
 using test::TestDb;
 
-// The main window opened by a successful login needs a screen table; none of its screens is used here.
-const QVector<ScreenEntry>& qv::screenTable()
-{
-    static const QVector<ScreenEntry> none;
-    return none;
-}
-
+// The main window opened by a successful login gets no screen table (none of its screens is used here).
 namespace {
 const QString kTitle = "Tavrin-" + EditionLabel();
 const QString kFinal = "连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!";
@@ -41,11 +34,11 @@ void addUser(const QString& name, const QVariant& passwordHash, int level)
                        passwordHash, level, level);
 }
 
-QList<frmmain*> mainWindows()
+QList<MainWindow*> mainWindows()
 {
-    QList<frmmain*> found;
+    QList<MainWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<frmmain*>(w)) found << m;
+        if (auto* m = qobject_cast<MainWindow*>(w)) found << m;
     return found;
 }
 
@@ -89,7 +82,7 @@ void TestLogin::firstRunPrefillsAndFocusesPassword()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmLogin login;
+    LoginWindow login;
     QCOMPARE(login.txtUser->text(), QString("admin"));
     QCOMPARE(ReadIni("UserName"), QString("admin"));
     QCOMPARE(login.txtPws->text(), defaultLoginPassword());
@@ -117,7 +110,7 @@ void TestLogin::loadLocatesDatabase()
     ScriptedPrompt p;
     const QString attachment = db.folder() + "Attachment";
     QVERIFY(!QFileInfo(attachment).exists());
-    frmLogin login;
+    LoginWindow login;
     QVERIFY(QFileInfo(attachment).isDir());
     QCOMPARE(AttachmentFolder, attachment + QDir::separator());
 
@@ -125,7 +118,7 @@ void TestLogin::loadLocatesDatabase()
     ReleaseCurrentDb();
     QVERIFY(QFile::remove(db.path()));
     p.expectInput("程序同一目录下没有对应数据库,请输入数据位置!", std::nullopt);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, frmLogin());
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, LoginWindow());
     QV_VERIFY_PROMPTS(p);
 }
 
@@ -156,7 +149,7 @@ void TestLogin::loginOutcome()
     addUser("plain", "plain", 2);   // a password that is not a hash never matches
 
     ScriptedPrompt p;
-    frmLogin login;
+    LoginWindow login;
     login.txtUser->setText(user);
     login.txtPws->setText(password);
     if (!accepted) p.expectMessage(wrongMessage(9), vbInformation, kTitle);
@@ -169,7 +162,7 @@ void TestLogin::loginOutcome()
         QCOMPARE(CurrentUserName, user);
         QCOMPARE(CurrentUserLevel, QString("1"));
         QCOMPARE(ReadIni("UserName"), user);
-        frmmain* main = mainWindows().first();
+        MainWindow* main = mainWindows().first();
         QVERIFY(main->isVisible());
         QVERIFY(main->windowState() & Qt::WindowMaximized);
         QCOMPARE(main->windowTitle(), QString("Quvela"));
@@ -187,7 +180,7 @@ void TestLogin::otherUserIsRememberedForNextStart()
     addUser("张三", hashPassword("mima"), 2);
     ScriptedPrompt p;
     {
-        frmLogin login;
+        LoginWindow login;
         login.txtUser->setText("张三");
         login.txtPws->setText("mima");
         login.IsBOK_Click();
@@ -195,7 +188,7 @@ void TestLogin::otherUserIsRememberedForNextStart()
     QVERIFY(LoginSucceeded);
     QCOMPARE(CurrentUserLevel, QString("2"));
     closeMainWindows();
-    frmLogin next;
+    LoginWindow next;
     QCOMPARE(next.txtUser->text(), QString("张三"));
     QV_VERIFY_PROMPTS(p);
 }
@@ -204,7 +197,7 @@ void TestLogin::enterInPasswordLogsIn()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmLogin login;
+    LoginWindow login;
     login.show();
     QApplication::setActiveWindow(&login);
     QVERIFY(QTest::qWaitForWindowActive(&login));
@@ -230,7 +223,7 @@ void TestLogin::enterInUserNameMovesOn()
 {
     TestDb db;
     ScriptedPrompt p;   // no prompt may appear: Enter in the name box does not log in
-    frmLogin login;
+    LoginWindow login;
     login.show();
     QApplication::setActiveWindow(&login);
     QVERIFY(QTest::qWaitForWindowActive(&login));
@@ -247,7 +240,7 @@ void TestLogin::tenFailuresEndTheProgram()
 {
     TestDb db;
     ScriptedPrompt p;
-    frmLogin login;
+    LoginWindow login;
     login.txtPws->setText("wrong");
     for (int attempt = 1; attempt <= 9; ++attempt) {
         p.expectMessage(wrongMessage(10 - attempt), vbInformation, kTitle);
@@ -266,7 +259,7 @@ void TestLogin::cancelEndsTheProgram()
     TestDb db;
     ScriptedPrompt p;
     WriteIni("UserName", "李四");
-    frmLogin login;
+    LoginWindow login;
     login.show();
     login.txtUser->setText("admin");
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, login.IsBCancel_Click());
@@ -280,7 +273,7 @@ void TestLogin::splashIgnoresClicksAndOpensLoginAfterOneSecond()
 {
     TestDb db;
     ScriptedPrompt p;
-    QPointer<frmLogo> splash = new frmLogo();
+    QPointer<SplashWindow> splash = new SplashWindow();
     QCOMPARE(splash->Label2->text(), QString("版本   1.0.0"));
     QCOMPARE(splash->Label1->text(), AppTitle());
     QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
@@ -292,8 +285,8 @@ void TestLogin::splashIgnoresClicksAndOpensLoginAfterOneSecond()
 
     auto findLogin = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<frmLogin*>(w); l && l->isVisible()) return l;
-        return static_cast<frmLogin*>(nullptr);
+            if (auto* l = qobject_cast<LoginWindow*>(w); l && l->isVisible()) return l;
+        return static_cast<LoginWindow*>(nullptr);
     };
     QVERIFY(!findLogin());
     QTRY_VERIFY_WITH_TIMEOUT(findLogin() != nullptr, 2000);

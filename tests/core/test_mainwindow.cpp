@@ -1,9 +1,9 @@
 // The main window: its menu bar, shortcuts, modal and modeless opening through the screen
 // table, one window per modeless screen, and the exit command.
 #include "core/db/currentdb.h"
-#include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmmain.h"
+#include "app/screentable.h"
+#include "core/db/session.h"
+#include "app/startup/mainwindow.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QAction>
@@ -86,9 +86,10 @@ std::function<QWidget*()> make(const char* item)
 }
 }  // namespace
 
-const QVector<ScreenEntry>& qv::screenTable()
+// The screens this test's main window opens.
+static QVector<ScreenEntry> testScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"housestylelogin", false, make<FakeModeless>("housestylelogin")},
         {"builinglogin", true, make<FakeWindow>("builinglogin")},
         {"housestylefind", true, nullptr},
@@ -98,8 +99,8 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"chargelogin", true, make<FakeDialog>("chargelogin")},
         {"adduser", false, make<FakeModeless>("adduser")},
     };
-    return table;
 }
+static const qv::ScreenTableRegistration registered(testScreens());
 
 namespace {
 struct Item {
@@ -173,7 +174,7 @@ void TestMainWindow::menuBarHoldsEveryItem()
          {{"databasebak", "数据库备份", ""}, {"databaserecovery", "数据库恢复", ""}, {"dataimport", "数据导入", ""}}},
         {"sysmanage", "系统管理", {{"adduser", "用户设置", ""}, {"auditlog", "操作日志", ""}, {"exitsys", "退出系统", ""}}},
     };
-    frmmain main;
+    MainWindow main;
     QCOMPARE(main.windowTitle(), QString("Quvela"));
     const QList<QAction*> bar = main.menuBar()->actions();
     QCOMPARE(bar.size(), expected.size());
@@ -213,7 +214,7 @@ void TestMainWindow::shortcutOpensScreen()
     QFETCH(QKeyCombination, combo);
     QFETCH(QString, item);
     QFETCH(bool, modal);
-    frmmain main;
+    MainWindow main;
     activate(&main);
     QTest::keyClick(&main, combo.key(), combo.keyboardModifiers());
     QTRY_COMPARE(opened.size(), 1);
@@ -226,7 +227,7 @@ void TestMainWindow::shortcutOpensScreen()
 
 void TestMainWindow::modalPlainWindowBlocksUntilClosed()
 {
-    frmmain main;
+    MainWindow main;
     QVERIFY(main.openScreen("builinglogin") == nullptr);
     // openScreen returned: the screen was shown modally and has been closed.
     QCOMPARE(opened.size(), 1);
@@ -236,7 +237,7 @@ void TestMainWindow::modalPlainWindowBlocksUntilClosed()
 
 void TestMainWindow::modelessScreenExistsOnce()
 {
-    frmmain main;
+    MainWindow main;
     activate(&main);
     FakeModeless::created = 0;
     main.menuItem("adduser")->trigger();
@@ -275,7 +276,7 @@ void TestMainWindow::itemsWithoutScreenDoNothing()
     QFETCH(QString, item);
     test::TestDb db;
     test::ScriptedPrompt p;
-    frmmain main;
+    MainWindow main;
     activate(&main);
     CurrentDb();
     main.menuItem(item)->trigger();
@@ -291,7 +292,7 @@ void TestMainWindow::exitReleasesDatabaseAndEnds()
 {
     test::TestDb db;
     test::ScriptedPrompt p;
-    frmmain main;
+    MainWindow main;
     CurrentDb();
     QVERIFY(CurrentDbExists());
     QVERIFY_THROWS_EXCEPTION(test::ProgramEnded, main.exitsys_Click());

@@ -2,7 +2,7 @@
 // refused unchanged.
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"

@@ -1,6 +1,6 @@
 // Qt's own dialogs and menus, as the program shows them, read in Chinese once the program's start-up
 // has installed Qt's translations: no English word on their buttons, labels and menu items.
-#include "core/startup/qttranslations.h"
+#include "app/startup/qttranslations.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>

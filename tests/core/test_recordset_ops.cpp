@@ -1,6 +1,6 @@
 // Find, sort, filter, clone and bookmarks of the client-side recordset.
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "support/testdb.h"
 #include <QtTest>
 

@@ -4,12 +4,13 @@
 // processes stopped (a hung server, a pulled cable), and a database whose tables are not the
 // program's. Each case checks the message, the time until the call returns and the rows on the server.
 #include "core/appservices.h"
+#include "core/db/password.h"
 #include "core/db/createdb.h"
 #include "core/db/currentdb.h"
 #include "core/db/engineerror.h"
 #include "core/db/statementwait.h"
-#include "core/dberror.h"
-#include "core/inifile.h"
+#include "core/db/dberror.h"
+#include "core/db/inifile.h"
 #include "support/scriptedprompt.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -223,7 +224,7 @@ class TestServerFaults : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("QUVELA_CHEAP_PASSWORD_HASH", "1");
+        qv::setCheapPasswordHashForTests(true);
         qunsetenv("PGPASSWORD");
         if (qEnvironmentVariableIsSet("QUVELA_IN_PRIVATE_RESOLVER")) return;   // the host-name case alone
         cluster_ = new Cluster;

@@ -6,10 +6,9 @@
 #include "controls/usrtext.h"
 #include "core/db/audit.h"
 #include "core/flexgrid.h"
-#include "core/password.h"
-#include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmlogin.h"
+#include "core/db/password.h"
+#include "core/db/session.h"
+#include "app/startup/loginwindow.h"
 #include "model/schema.h"
 #include "screens/admin/auditlogquery.h"
 #include "screens/admin/useradministration.h"
@@ -196,7 +195,7 @@ void run(Op op, ScriptedPrompt& p)
     }
     case Op::LoggedIn:
     case Op::LoginFailed: {
-        frmLogin login;
+        LoginWindow login;
         login.txtUser->setText("admin");
         login.txtPws->setText(op == Op::LoggedIn ? defaultLoginPassword() : QString("wrong"));
         if (op == Op::LoginFailed)
@@ -210,12 +209,6 @@ void run(Op op, ScriptedPrompt& p)
 }  // namespace
 
 // The main window a successful login opens needs the program's table of screens; none is opened here.
-const QVector<ScreenEntry>& qv::screenTable()
-{
-    static const QVector<ScreenEntry> none;
-    return none;
-}
-
 Q_DECLARE_METATYPE(Op)
 
 class TestAuditTrail : public QObject {

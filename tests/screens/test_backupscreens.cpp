@@ -1,6 +1,7 @@
 // 数据库备份 and 数据库恢复 as a user drives them: the file name, the messages, the question, the refusals.
 #include "screens/admin/backupscreen.h"
 #include "screens/admin/restorescreen.h"
+#include "core/db/password.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/prompt.h"
@@ -54,7 +55,7 @@ QByteArray bytes(const QString& file)
 class TestBackupScreens : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qputenv("QUVELA_CHEAP_PASSWORD_HASH", "1"); }
+    void init() { qv::setCheapPasswordHashForTests(true); }
 
     void backupWritesTheNamedFile()
     {

@@ -18,7 +18,7 @@
 #include "core/access.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "core/flexgrid.h"
 #include "model/schema.h"
 #include "screens/property/salesboard.h"

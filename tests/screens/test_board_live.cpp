@@ -11,7 +11,7 @@
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "model/schema.h"
 #include "screens/property/salesboard.h"
 #include "screens/sales/contractregistration.h"

@@ -3,9 +3,9 @@
 #include "controls/uctlGrid.h"
 #include "core/fieldcaptions.h"
 #include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmlogin.h"
-#include "core/startup/frmmain.h"
+#include "core/db/session.h"
+#include "app/startup/loginwindow.h"
+#include "app/startup/mainwindow.h"
 #include "screens/admin/useradministration.h"
 #include "screens/customer/customerquery.h"
 #include "screens/customer/customerregistration.h"
@@ -21,6 +21,7 @@
 #include "screens/sales/contractregistration.h"
 #include "screens/sales/salespersonquery.h"
 #include "screens/sales/salespersonregistration.h"
+#include "app/screentable.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QAbstractSpinBox>
@@ -105,11 +106,12 @@ const QVector<QPair<const char*, Factory>>& screens()
 }  // namespace
 
 // The main window's table here: one screen, opened through the main window as a user would.
-const QVector<ScreenEntry>& qv::screenTable()
+// The screens this test's main window opens.
+static QVector<ScreenEntry> testScreens()
 {
-    static const QVector<ScreenEntry> table = {{"housestylelogin", false, make<UnitTypeRegistration>}};
-    return table;
+    return {{"housestylelogin", false, make<UnitTypeRegistration>}};
 }
+static const qv::ScreenTableRegistration registered(testScreens());
 
 class TestFieldCaptions : public QObject {
     Q_OBJECT
@@ -165,7 +167,7 @@ void TestFieldCaptions::captions_data()
     QTest::newRow("end of a date range") << Factory(make<ContractQuery>) << "DTPicker2" << "签订时间（止）";
     QTest::newRow("printed on the receipt") << Factory(make<FeeRegistration>) << "txtmoney(3)" << "煤气管道费";
     QTest::newRow("value printed on the receipt") << Factory(make<CollectionRegistration>) << "Label5" << "№";
-    QTest::newRow("login password") << Factory(make<frmLogin>) << "txtPws" << "密码:";
+    QTest::newRow("login password") << Factory(make<LoginWindow>) << "txtPws" << "密码:";
     QTest::newRow("find/filter grid") << Factory(make<uctlGrid>) << "UsrText1" << "查找的内容";
 }
 
@@ -187,7 +189,7 @@ void TestFieldCaptions::mainWindowLinksTheScreensItOpens()
     TestDb db(true);
     ScriptedPrompt p;
     CurrentUserLevel = "1";
-    frmmain main;
+    MainWindow main;
     QPointer<QWidget> s = main.openScreen("housestylelogin");
     QVERIFY(s);
     QCOMPARE(captionOf(s->findChild<QWidget*>("txtjianzhumianji")), QString("建筑面积："));

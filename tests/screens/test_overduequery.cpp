@@ -14,9 +14,9 @@
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/flexgrid.h"
-#include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmmain.h"
+#include "app/screentable.h"
+#include "core/db/session.h"
+#include "app/startup/mainwindow.h"
 #include "model/capitalamount.h"
 #include "screens/sales/overduequery.h"
 #include "screens/sales/overdueletter.h"
@@ -27,13 +27,14 @@
 using namespace qv;
 using namespace qv::test;
 
-const QVector<ScreenEntry>& qv::screenTable()
+// The screens this test's main window opens.
+static QVector<ScreenEntry> testScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"overduefind", false, [] { return static_cast<QWidget*>(new OverdueQuery()); }},
     };
-    return table;
 }
+static const qv::ScreenTableRegistration registered(testScreens());
 
 namespace {
 
@@ -380,7 +381,7 @@ void TestOverdueQuery::mainWindow_statusBar()
     CurrentDb();
     CurrentUserName = "admin";
     CurrentUserLevel = "3";
-    frmmain main;
+    MainWindow main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QCOMPARE(main.lblUser->text(), QString("用户：admin"));

@@ -1,7 +1,7 @@
 // The five query screens, driven through their widgets: what each criterion lists, the conversions of
 // typed values, the failures and the grid left behind by each.
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "screens/customer/customerquery.h"
 #include "screens/payment/feequery.h"

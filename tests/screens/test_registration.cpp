@@ -1,5 +1,5 @@
 // What every registration screen shares, exercised through the unit-type screen.
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "registrationfixture.h"
 #include "screens/property/unittyperegistration.h"
 #include "support/scriptedprompt.h"

@@ -3,8 +3,8 @@
 #include "core/access.h"
 #include "core/flexgrid.h"
 #include "core/screentable.h"
-#include "core/session.h"
-#include "core/startup/frmmain.h"
+#include "core/db/session.h"
+#include "app/startup/mainwindow.h"
 #include "screens/admin/useradministration.h"
 #include "screens/admin/auditlogquery.h"
 #include "screens/customer/customerquery.h"
@@ -14,6 +14,7 @@
 #include "screens/payment/collectionquery.h"
 #include "screens/payment/collectionregistration.h"
 #include "screens/property/unitquery.h"
+#include "app/screentable.h"
 #include "screens/property/salesboard.h"
 #include "screens/property/unittypequery.h"
 #include "screens/property/unitregistration.h"
@@ -95,9 +96,9 @@ QStringList modalButtonsSeen;
 }  // namespace
 
 // The main window's table for these tests: real screens behind the items that are exercised.
-const QVector<ScreenEntry>& qv::screenTable()
+static QVector<ScreenEntry> testScreens()
 {
-    static const QVector<ScreenEntry> table = {
+    return {
         {"housestylelogin", false, make<UnitTypeRegistration>},
         {"builinglogin", true, make<UnitRegistration>},
         {"buildingfind", false, make<UnitQuery>},
@@ -105,8 +106,8 @@ const QVector<ScreenEntry>& qv::screenTable()
         {"adduser", false, make<UserAdministration>},
         {"auditlog", false, make<AuditLogQuery>},
     };
-    return table;
 }
+static const qv::ScreenTableRegistration registered(testScreens());
 
 class TestScreenAccess : public QObject {
     Q_OBJECT
@@ -130,7 +131,7 @@ private slots:
         TestDb db;
         ScriptedPrompt p;
         CurrentUserLevel = level;
-        frmmain main;
+        MainWindow main;
         QStringList off;
         int items = 0;
         for (QAction* a : main.findChildren<QAction*>()) {
@@ -251,7 +252,7 @@ private slots:
         TestDb db(true);
         ScriptedPrompt p;
         CurrentUserLevel = level;
-        frmmain main;
+        MainWindow main;
 
         QPointer<QWidget> types = main.openScreen("housestylelogin");
         QVERIFY(types);

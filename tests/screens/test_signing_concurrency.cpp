@@ -13,7 +13,7 @@
 // "void:CONTRACT").
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
 #include "screens/sales/contractregistration.h"
 #include "support/testdb.h"

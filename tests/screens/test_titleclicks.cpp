@@ -2,7 +2,7 @@
 // registration screen enables 修改 and 删除 all the same); a filled one keeps its chosen row; on the
 // find/filter grid a title picks that column's field. Clicks go to the title row's own widget.
 #include "controls/uctlGrid.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "registrationfixture.h"
 #include "screens/customer/customerregistration.h"
 #include "screens/payment/collectionquery.h"

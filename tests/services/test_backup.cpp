@@ -2,10 +2,11 @@
 // another process writes, a restore that gives back exactly the backed-up rows, refusals and failures
 // that change nothing, the retention and the daily rule.
 #include "backupfixture.h"
+#include "core/db/password.h"
 #include "core/appservices.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
-#include "core/session.h"
+#include "core/db/dberror.h"
+#include "core/db/session.h"
 #include "services/backup.h"
 #include "support/testdb.h"
 #include <QtTest>
@@ -56,7 +57,7 @@ void finishDailyBackup()
 class TestBackup : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qputenv("QUVELA_CHEAP_PASSWORD_HASH", "1"); }
+    void init() { qv::setCheapPasswordHashForTests(true); }
 
     void copyIsConsistentWhileAnotherProcessWrites()
     {

@@ -1,6 +1,7 @@
 // A backup of either engine restores into the other: the file's rows come back exactly.
 #include "backupfixture.h"
-#include "core/dberror.h"
+#include "core/db/password.h"
+#include "core/db/dberror.h"
 #include "services/backup.h"
 #include "support/testdb.h"
 #include <QtTest>
@@ -12,7 +13,7 @@ using Engine = ConnectionSettings::Engine;
 class TestBackupEngines : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qputenv("QUVELA_CHEAP_PASSWORD_HASH", "1"); }
+    void init() { qv::setCheapPasswordHashForTests(true); }
 
     void backupRestoresIntoTheOtherEngine_data()
     {

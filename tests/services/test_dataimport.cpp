@@ -1,6 +1,6 @@
 // Importing unit types, units and customers from files written by real spreadsheet writers.
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include "services/dataimport.h"
 #include "support/testdb.h"

@@ -4,7 +4,7 @@
 
 #include "auditrows.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "services/feereceipts.h"
 #include "support/testdb.h"
 

@@ -4,8 +4,8 @@
 
 #include "auditrows.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
-#include "core/password.h"
+#include "core/db/dberror.h"
+#include "core/db/password.h"
 #include "services/users.h"
 #include "support/testdb.h"
 

@@ -1,8 +1,14 @@
 #include "support/scriptedprompt.h"
+#include "core/sessionanswers.h"
 
 namespace qv::test {
 
-ScriptedPrompt::ScriptedPrompt() { setPromptService(this); }
+// The data layer's questions are answered as in the window program, through this prompt.
+ScriptedPrompt::ScriptedPrompt()
+{
+    setPromptService(this);
+    installSessionAnswers();
+}
 ScriptedPrompt::~ScriptedPrompt() { setPromptService(nullptr); }
 
 void ScriptedPrompt::expectMessage(const QString& text, int flags, const std::optional<QString>& title, int answer)

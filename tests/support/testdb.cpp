@@ -1,4 +1,5 @@
 #include "support/testdb.h"
+#include "core/db/password.h"
 #include "core/appservices.h"
 #include "core/db/createdb.h"
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ const char* TestDb::noServerMessage()
 
 TestDb::TestDb(bool sampleData)
 {
-    qputenv("QUVELA_CHEAP_PASSWORD_HASH", "1");
+    qv::setCheapPasswordHashForTests(true);
     ReleaseCurrentDb();
     setAppFolderForTests(dir_.path());
     if (engine() == Engine::SQLite) {

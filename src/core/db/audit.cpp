@@ -1,5 +1,5 @@
 #include "core/db/audit.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "model/schema.h"
 #include <QDateTime>
 #include <QSysInfo>

@@ -1,6 +1,6 @@
 #include "core/db/copydb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,7 +51,7 @@ qint64 copyTable(clsCurrentDb& from, clsCurrentDb& to, const TableDef& t)
     QSqlQuery in(from.connection());
     from.run(in, select, {});
     QSqlQuery batch(to.connection());
-    if (!batch.prepare(insertStatement(t, kBatchRows))) throw DbError(dst.describeError(batch.lastError().text()));
+    if (!batch.prepare(insertStatement(t, kBatchRows))) throw to.failure(batch.lastError());
     const int n = int(t.columns.size());
     QVariantList pending;
     qint64 copied = 0;
@@ -61,10 +61,12 @@ qint64 copyTable(clsCurrentDb& from, clsCurrentDb& to, const TableDef& t)
             QSqlQuery single(to.connection());
             QSqlQuery& q = rows == kBatchRows ? batch : single;
             if (rows != kBatchRows && !q.prepare(insertStatement(t, rows)))
-                throw DbError(dst.describeError(q.lastError().text()));
+                throw to.failure(q.lastError());
             for (int i = 0; i < rows * n; ++i) q.bindValue(i, dst.bindValue(pending[i]));
-            if (!q.exec())
-                throw DbError("复制表 " + t.name + " 时出错，没有复制任何数据：" + dst.describeError(q.lastError().text()));
+            if (!q.exec()) {
+                const DbError e = to.failure(q.lastError());
+                throw DbError("复制表 " + t.name + " 时出错，没有复制任何数据：" + e.description(), e.kind());
+            }
             pending.erase(pending.begin(), pending.begin() + rows * n);
         }
     };
@@ -93,7 +95,7 @@ bool ensureServerDatabase(const ConnectionSettings& settings)
         clsCurrentDb probe(settings);
         return false;
     } catch (const DbError& e) {
-        if (!e.description().contains("does not exist")) throw;
+        if (e.kind() != DbErrorKind::UnknownDatabase) throw;   // SQLSTATE 3D000
     }
     ConnectionSettings admin = settings;
     admin.pgDatabase = "postgres";

@@ -1,6 +1,6 @@
 #include "core/db/createdb.h"
-#include "core/dberror.h"
-#include "core/password.h"
+#include "core/db/dberror.h"
+#include "core/db/password.h"
 #include "model/schema.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +22,7 @@ void insertRows(clsCurrentDb& db, const TableRows& rows)
     q.prepare("insert into " + t->name + " (" + cols.join(", ") + ") values (" + marks.join(", ") + ")");
     for (const auto& r : rows.rows) {
         for (int i = 0; i < r.size(); ++i) q.bindValue(i, db.dialect().bindValue(r[i]));
-        if (!q.exec()) throw DbError(db.dialect().describeError(q.lastError().text()));
+        if (!q.exec()) throw db.failure(q.lastError());
     }
 }
 

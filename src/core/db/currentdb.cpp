@@ -1,9 +1,9 @@
 #include "core/db/currentdb.h"
-#include "core/appservices.h"
 #include "core/db/migrations.h"
 #include "core/db/sqlitenative.h"
-#include "core/dberror.h"
-#include "core/prompt.h"
+#include "core/db/dberror.h"
+#include "core/db/configuration.h"
+#include "core/db/sessionhandlers.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -16,6 +16,7 @@
 #include <QSet>
 #include "core/db/engineerror.h"
 #include "core/db/statementwait.h"
+#include "model/inputerror.h"
 #include "model/schema.h"
 #include <atomic>
 #include <chrono>
@@ -34,7 +35,8 @@ namespace qv {
 QString describe(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const DbError*>(&e)) return d->description();
-    return QString::fromLocal8Bit(e.what());
+    if (auto* i = dynamic_cast<const InputError*>(&e)) return i->description();
+    return QString::fromUtf8(e.what());   // our own texts are UTF-8, as the Chinese messages are
 }
 
 namespace {
@@ -67,13 +69,8 @@ qint64 steadyMs()
         .count();
 }
 
-sqlite3* sqliteHandle(QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver()) return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(h.data());
-}
+// Only when Qt's driver runs on the library this program links (see nativeSqlite).
+sqlite3* sqliteHandle(QSqlDatabase& db) { return nativeSqlite(db); }
 
 PGconn* pgHandle(QSqlDatabase& db)
 {
@@ -624,19 +621,10 @@ void checkSchema(clsCurrentDb& db, int version)
     throw schemaMismatch(missing);
 }
 
-namespace {
-// The program-wide session's answer to a lost connection that does not come back by itself.
-bool askAfterLostConnection(const DbError& e)
-{
-    if (msgBoxDefaultTitle(e.description() + "\n按“重试”再次连接；按“退出”结束程序。", vbRetryExit | vbCritical) == vbRetry)
-        return true;
-    prompt().endProgram(1);
-    return false;
-}
-}  // namespace
-
 clsCurrentDb& CurrentDb()
 {
+    // What to show, which settings to clear and whether to end is the shell's answer (SessionHandlers);
+    // without one the failure goes to the caller.
     while (!currentInstance) {
         bool server = false;
         try {
@@ -648,26 +636,14 @@ clsCurrentDb& CurrentDb()
             // A database of an older version gets this version's tables; a newer one is refused.
             applyMigrations(*opened);
             checkSchema(*opened, latestSchemaVersion());
-            opened->setConnectionLostHandler(askAfterLostConnection);
+            if (sessionHandlers().connectionLost) opened->setConnectionLostHandler(sessionHandlers().connectionLost);
             currentInstance = std::move(opened);
         } catch (const DbError& e) {
             // A lock held by another program: the caller (the login) offers 重试 and 取消.
             if (e.kind() == DbErrorKind::Busy) throw;
-            // A server is often only restarting: offer to try again.
-            if (server && msgBoxDefaultTitle(e.description() + "\n按“重试”再次连接；按“退出”结束程序。",
-                                             vbRetryExit | vbCritical) == vbRetry)
-                continue;
-            if (!server) msgBoxDefaultTitle(describe(e), vbOKOnly);
-            WriteIni("SqlUser", "");
-            WriteIni("SqlPSW", "");
-            WriteIni("SqlServer", "");
-            prompt().endProgram(1);
+            if (!sessionHandlers().openFailed || !sessionHandlers().openFailed(e, server)) throw;
         } catch (const std::exception& e) {
-            msgBoxDefaultTitle(describe(e), vbOKOnly);
-            WriteIni("SqlUser", "");
-            WriteIni("SqlPSW", "");
-            WriteIni("SqlServer", "");
-            prompt().endProgram(1);
+            if (!sessionHandlers().openFailed || !sessionHandlers().openFailed(e, server)) throw;
         }
     }
     return *currentInstance;

@@ -90,7 +90,7 @@ public:
     // transaction is open, reconnects as the same user and runs it once more without a word.
     void read(const std::function<void()>& work);
     // Asked when the connection is gone and reconnecting failed: true to try again (the program-wide
-    // session asks the user, 重试 or 退出). Without a handler the failure is thrown.
+    // session gets the shell's answer, which asks 重试 or 退出). Without a handler the failure is thrown.
     void setConnectionLostHandler(std::function<bool(const DbError&)> handler) { lostHandler_ = std::move(handler); }
     bool inTransaction() const { return transactionDepth_ > 0; }
     // The connection broke and has not been made again yet.
@@ -149,8 +149,9 @@ private:
     bool open_ = false;
 };
 
-// The program-wide session: created on first use from the configuration (the failure path shows
-// the description, empties "SqlUser", "SqlPSW", "SqlServer" and ends the program).
+// The program-wide session: created on first use from the configuration. A failure goes to the shell's
+// answer (core/db/sessionhandlers.h: the window program shows the description, empties "SqlUser",
+// "SqlPSW", "SqlServer" and ends the program); without one it is thrown.
 clsCurrentDb& CurrentDb();
 bool CurrentDbExists();
 void ReleaseCurrentDb();     // closes the connection (the exit command)

@@ -1,5 +1,5 @@
 #include "core/db/dialect.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/db/engineerror.h"
 #include <QDateTime>
 
@@ -136,16 +136,6 @@ public:
         if (c.units % 10000 == 0) return qlonglong(c.units / 10000);
         if (significantDigits(c) > kSqliteAmountDigits) throw DbError(amountTooPreciseMessage(c));
         return c.toString().toDouble();
-    }
-    QString describeError(const QString& engineText) const override
-    {
-        if (engineText.contains("file is not a database", Qt::CaseInsensitive))
-            return "所选文件不是本程序的数据库（SQLite 数据库文件），可能是旧的 Access 文件或其他文件：" + engineText;
-        if (engineText.contains("database is locked", Qt::CaseInsensitive))
-            return "数据库文件正被其他程序独占使用，暂时无法访问：" + engineText;
-        if (engineText.contains("UNIQUE constraint failed", Qt::CaseInsensitive))
-            return kKeyClash + engineText;
-        return engineText;
     }
     DbError fault(const QString& code, const QString& engineText, bool) const override
     {

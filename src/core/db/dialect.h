@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 
 namespace qv {
@@ -42,8 +42,6 @@ public:
     // whenever another connection commits (polled).
     virtual QString notifyStatement() const { return {}; }
     virtual QString changeCounterQuery() const { return {}; }
-    // Turns an engine's error text into the description shown to the user.
-    virtual QString describeError(const QString& engineText) const { return engineText; }
     // The failure for an engine error, decided from its code: SQLite's extended result code (as a
     // number) or the server's SQLSTATE. connectionBad: the driver found the connection unusable.
     virtual DbError fault(const QString& code, const QString& engineText, bool connectionBad) const = 0;

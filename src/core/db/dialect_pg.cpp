@@ -115,17 +115,6 @@ public:
     {
         return postgresFault(code, withoutContext(rawText), connectionBad);
     }
-    QString describeError(const QString& rawText) const override
-    {
-        const QString engineText = withoutContext(rawText);
-        if (engineText.contains("duplicate key value", Qt::CaseInsensitive)) return kKeyClash + engineText;
-        if (engineText.contains("lock timeout", Qt::CaseInsensitive))
-            return "数据库正被其他工作站占用，等待超时，本次没有保存：" + engineText;
-        if (engineText.contains("could not connect", Qt::CaseInsensitive) ||
-            engineText.contains("connection to server", Qt::CaseInsensitive))
-            return "无法连接数据库服务器，请检查 UserDefault.ini 中的 PgHost、PgPort、PgDatabase、PgUser：" + engineText;
-        return engineText;
-    }
 };
 
 }  // namespace

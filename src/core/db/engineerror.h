@@ -4,7 +4,7 @@
 // follows only as the detail.
 #include <QString>
 #include <QStringList>
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 
 namespace qv {
 

@@ -1,5 +1,5 @@
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include <QSqlQuery>
 

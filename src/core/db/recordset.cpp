@@ -2,7 +2,7 @@
 #include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/db/sqlitenative.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/schema.h"
 #include <QRegularExpression>
 #include <QSqlError>

@@ -7,7 +7,7 @@
 // row (Update) takes the identity of the vanished row at its place that shares most values with it;
 // anything else is a new row (AddNew), and vanished rows without a successor were deleted.
 #include "core/db/recordset.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include <QCollator>
 #include <QHash>
 #include <QLocale>

@@ -1,9 +1,11 @@
 #include "core/db/sqlitenative.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/db/engineerror.h"
 #include "model/schema.h"
 #include <QDate>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <atomic>
 #include <sqlite3.h>
 #include <cstdio>
 #include <vector>
@@ -52,14 +54,39 @@ void bind(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
-// The native connection under a Qt SQLite connection, or nullptr.
-sqlite3* nativeConnection(QSqlDatabase& db)
+// Whether Qt's driver runs on the SQLite library this program links, decided once per process.
+std::atomic<int> librariesMatch{-1};   // -1 not yet known
+}  // namespace
+
+QString sqliteDriverSourceId(QSqlDatabase& db)
 {
-    if (!db.driver()) return nullptr;
+    QSqlQuery q(db);
+    if (!q.exec("select sqlite_source_id()") || !q.next()) return {};
+    return q.value(0).toString();
+}
+
+QString sqliteLinkedSourceId() { return QString::fromLatin1(sqlite3_sourceid()); }
+
+sqlite3* nativeSqlite(QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver() || !db.isOpen()) return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    if (librariesMatch.load() < 0) {
+        const QString driver = sqliteDriverSourceId(db);
+        if (driver.isEmpty()) return nullptr;   // the connection cannot answer now: asked again next time
+        const bool same = driver == sqliteLinkedSourceId();
+        if (!same)
+            qWarning("Qt's SQLite driver runs SQLite %s, this program links %s: reading through Qt only",
+                     qPrintable(driver), sqlite3_sourceid());
+        librariesMatch = same ? 1 : 0;
+    }
+    if (librariesMatch.load() == 0) return nullptr;
     return *static_cast<sqlite3* const*>(handle.data());
 }
+
+namespace {
+sqlite3* nativeConnection(QSqlDatabase& db) { return nativeSqlite(db); }
 
 void prepare(sqlite3* conn, const QString& sql, const QVariantList& params, Statement& s)
 {

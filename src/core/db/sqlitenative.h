@@ -10,7 +10,18 @@
 #include "core/db/textcolumn.h"
 #include "model/values.h"
 
+struct sqlite3;
+
 namespace qv {
+
+// The native handle under a Qt SQLite connection, or nullptr (another engine, or not open). The handle
+// is only used with this program's own SQLite library when Qt's driver runs on the same one: once per
+// process the driver's sqlite_source_id() is compared with the linked library's; when they differ
+// (a Qt with its own bundled SQLite) nothing is read natively and every read takes Qt's generic path.
+sqlite3* nativeSqlite(QSqlDatabase& db);
+// The two sides of that comparison.
+QString sqliteDriverSourceId(QSqlDatabase& db);
+QString sqliteLinkedSourceId();
 
 struct ResultTable {
     QStringList names;

@@ -2,7 +2,7 @@
 #include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "core/queryscreen.h"

@@ -2,8 +2,9 @@
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/gridexport.h"
+#include "core/db/password.h"
 #include "core/prompt.h"
 #include "services/users.h"
 #include <QApplication>

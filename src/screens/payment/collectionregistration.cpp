@@ -1,7 +1,7 @@
 #include "screens/payment/collectionregistration.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
 #include "core/textcolumnmodel.h"
 #include "model/chineseformat.h"

@@ -1,7 +1,7 @@
 #include "screens/payment/feequery.h"
 #include "controls/datebox.h"
 #include "core/db/recordset.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "core/queryscreen.h"

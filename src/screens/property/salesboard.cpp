@@ -1,9 +1,9 @@
 #include "screens/property/salesboard.h"
 #include "core/access.h"
 #include "core/appservices.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "services/holds.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "screens/property/unitquery.h"
 #include "core/db/currentdb.h"
 #include "core/db/recordset.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/queryscreen.h"
 #include "model/choicelists.h"

@@ -1,6 +1,6 @@
 #include "screens/property/unitregistration.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
 #include "model/unitnumber.h"
 #include <QComboBox>

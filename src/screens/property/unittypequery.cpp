@@ -1,6 +1,6 @@
 #include "screens/property/unittypequery.h"
 #include "core/db/recordset.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/queryscreen.h"
 #include "model/choicelists.h"

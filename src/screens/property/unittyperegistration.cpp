@@ -1,6 +1,6 @@
 #include "screens/property/unittyperegistration.h"
 #include "core/appservices.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/choicelists.h"
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "screens/reports/salesstatisticsscreen.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include <QApplication>

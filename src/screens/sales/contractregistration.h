@@ -1,5 +1,5 @@
 #pragma once
-// 售楼合同登记 (form `frmhetonglogin`): signing a sales contract with its payment plan, showing a
+// 售楼合同登记 (form `ContractRegistration`): signing a sales contract with its payment plan, showing a
 // stored contract, amending it and voiding it. The work itself is done by services/contracts.h; this
 // screen copies its fields into a draft and shows the outcome.
 #include "services/contracts.h"

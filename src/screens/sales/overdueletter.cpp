@@ -1,6 +1,6 @@
 #include "screens/sales/overdueletter.h"
 #include "core/appservices.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "model/capitalamount.h"
 
 #include <QFont>

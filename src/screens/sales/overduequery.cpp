@@ -1,7 +1,7 @@
 #include "screens/sales/overduequery.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/gridheaders.h"
 #include "core/prompt.h"

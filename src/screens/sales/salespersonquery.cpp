@@ -1,6 +1,6 @@
 #include "screens/sales/salespersonquery.h"
 #include "core/db/recordset.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/gridheaders.h"
 #include "core/queryscreen.h"

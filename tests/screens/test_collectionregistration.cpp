@@ -307,4 +307,4 @@ void TestFrmshoukuanlogin::printBlankAndFilled()
 }
 
 QTEST_MAIN(TestFrmshoukuanlogin)
-#include "test_frmshoukuanlogin.moc"
+#include "test_collectionregistration.moc"

@@ -7,10 +7,10 @@ class QTimer;
 
 namespace qv {
 
-class frmLogo : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit frmLogo(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLabel* Label2;

@@ -262,4 +262,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBuildingLogin)
-#include "test_buildinglogin.moc"
+#include "test_unitregistration.moc"

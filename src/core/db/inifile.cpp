@@ -1,4 +1,4 @@
-#include "core/inifile.h"
+#include "core/db/inifile.h"
 #include <QFile>
 #include <QSaveFile>
 

@@ -199,4 +199,4 @@ private slots:
 };
 
 QTEST_MAIN(TestKehuLogin)
-#include "test_kehulogin.moc"
+#include "test_customerregistration.moc"

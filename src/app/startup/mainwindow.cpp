@@ -1,12 +1,12 @@
-#include "core/startup/frmmain.h"
+#include "app/startup/mainwindow.h"
 #include "core/access.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/prompt.h"
-#include "core/screentable.h"
+#include "app/screentable.h"
 #include "core/fieldcaptions.h"
-#include "core/session.h"
+#include "core/db/session.h"
 #include "services/overdue.h"
 #include <QAction>
 #include <QLabel>
@@ -91,7 +91,7 @@ protected:
 
 }  // namespace
 
-frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("frmmain");
     setWindowTitle("Quvela");
@@ -104,7 +104,7 @@ frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
 }
 
-void frmmain::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     static const char* const classNames[] = {"超级管理员", "管理员", "普通用户"};
     lblUser = new QLabel("用户：" + CurrentUserName, this);
@@ -120,7 +120,7 @@ void frmmain::buildStatusBar()
     statusBar()->addWidget(lblClass);
     statusBar()->addWidget(cmdOverdue);
     connect(cmdOverdue, &QPushButton::clicked, this, [this] { openScreen("overduefind"); });
-    connect(&overdueNotifier(), &OverdueNotifier::counted, this, &frmmain::showOverdueCount);
+    connect(&overdueNotifier(), &OverdueNotifier::counted, this, &MainWindow::showOverdueCount);
 
     // Counted once here, at login; without a session (nothing logged in) there is nothing to count.
     cmdOverdue->setText("逾期合同 - 份");
@@ -134,13 +134,13 @@ void frmmain::buildStatusBar()
     }
 }
 
-void frmmain::showOverdueCount(int contracts)
+void MainWindow::showOverdueCount(int contracts)
 {
     cmdOverdue->setText(QString("逾期合同 %1 份").arg(contracts));
     cmdOverdue->setToolTip("打开逾期款查询");
 }
 
-void frmmain::buildMenus()
+void MainWindow::buildMenus()
 {
     for (const MenuDef& m : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
@@ -153,13 +153,13 @@ void frmmain::buildMenus()
             // Shortcuts work while the main window is active, menu open or not.
             addAction(a);
             if (a->isSeparator()) continue;
-            if (name == "exitsys") connect(a, &QAction::triggered, this, &frmmain::exitsys_Click);
+            if (name == "exitsys") connect(a, &QAction::triggered, this, &MainWindow::exitsys_Click);
             else connect(a, &QAction::triggered, this, [this, name] { openScreen(name); });
         }
     }
 }
 
-QAction* frmmain::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+QAction* MainWindow::menuItem(const QString& name) const { return findChild<QAction*>(name); }
 
 namespace {
 // Record screens open centred on the screen, whatever the window manager would choose.
@@ -170,9 +170,17 @@ void centreOnScreen(QWidget* w)
     const QRect free = screen->availableGeometry();
     w->move(free.x() + (free.width() - w->width()) / 2, free.y() + (free.height() - w->height()) / 2);
 }
+QVector<ScreenEntry>& registeredScreens()
+{
+    static QVector<ScreenEntry> table;
+    return table;
+}
 }  // namespace
 
-QWidget* frmmain::openScreen(const QString& item)
+const QVector<ScreenEntry>& screenTable() { return registeredScreens(); }
+void setScreenTable(QVector<ScreenEntry> table) { registeredScreens() = std::move(table); }
+
+QWidget* MainWindow::openScreen(const QString& item)
 {
     const ScreenEntry* entry = nullptr;
     for (const ScreenEntry& e : screenTable())
@@ -231,7 +239,7 @@ QWidget* frmmain::openScreen(const QString& item)
     return nullptr;
 }
 
-void frmmain::exitsys_Click()
+void MainWindow::exitsys_Click()
 {
     ReleaseCurrentDb();
     prompt().endProgram(0);

@@ -1,14 +1,14 @@
-#include "core/startup/frmlogin.h"
+#include "app/startup/loginwindow.h"
 #include "core/afterlogin.h"
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/audit.h"
 #include "core/db/currentdb.h"
-#include "core/dberror.h"
-#include "core/password.h"
+#include "core/db/dberror.h"
+#include "core/db/password.h"
 #include "core/prompt.h"
-#include "core/session.h"
-#include "core/startup/frmmain.h"
+#include "core/db/session.h"
+#include "app/startup/mainwindow.h"
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,7 +48,7 @@ QPixmap keyIcon(const QSize& size)
 int roundHalfEven(double v) { return int(std::nearbyint(v)); }
 }  // namespace
 
-frmLogin::frmLogin(QWidget* parent)
+LoginWindow::LoginWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("frmLogin");
@@ -92,8 +92,8 @@ frmLogin::frmLogin(QWidget* parent)
     IsBCancel = new QPushButton("取消", this);
     IsBCancel->setObjectName("IsBCancel");
     IsBCancel->setGeometry(tw(3240), tw(840), tw(735), tw(300));
-    connect(IsBOK, &QPushButton::clicked, this, &frmLogin::IsBOK_Click);
-    connect(IsBCancel, &QPushButton::clicked, this, &frmLogin::IsBCancel_Click);
+    connect(IsBOK, &QPushButton::clicked, this, &LoginWindow::IsBOK_Click);
+    connect(IsBCancel, &QPushButton::clicked, this, &LoginWindow::IsBCancel_Click);
 
     // Creation: the last user name that logged in.
     txtUser->setText(ReadIni("UserName", "admin"));
@@ -113,7 +113,7 @@ frmLogin::frmLogin(QWidget* parent)
     }
 }
 
-void frmLogin::placeOnScreen()
+void LoginWindow::placeOnScreen()
 {
     // Centred horizontally, a quarter of the free height from the top (computed in twips).
     const QScreen* s = screen();
@@ -124,7 +124,7 @@ void frmLogin::placeOnScreen()
     move(screenRect.left() + tw(roundHalfEven(left)), screenRect.top() + tw(roundHalfEven(top)));
 }
 
-void frmLogin::showEvent(QShowEvent* e)
+void LoginWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (activated_) return;
@@ -136,7 +136,7 @@ void frmLogin::showEvent(QShowEvent* e)
     else txtUser->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool frmLogin::eventFilter(QObject* watched, QEvent* e)
+bool LoginWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == txtPws) {
         if (e->type() == QEvent::FocusIn) {
@@ -183,7 +183,7 @@ Check checkLogin(const QString& user, const QString& password)
                 return Check::Stop;
             }
             // Another program holds the database: wait for it instead of starting the program again.
-            if (msgBoxDefaultTitle(frmLogin::kLoginBusyText + "\n详细信息：" + e.description(), vbRetryCancel | vbExclamation) != vbRetry)
+            if (msgBoxDefaultTitle(LoginWindow::kLoginBusyText + "\n详细信息：" + e.description(), vbRetryCancel | vbExclamation) != vbRetry)
                 return Check::Stop;
         } catch (const std::exception& e) {
             msgBoxDefaultTitle(describe(e));
@@ -193,9 +193,9 @@ Check checkLogin(const QString& user, const QString& password)
 }
 }  // namespace
 
-const QString frmLogin::kLoginBusyText = "数据库正被其他程序或工作站占用，暂时无法登录。\n按“重试”再试一次，按“取消”返回登录窗口。";
+const QString LoginWindow::kLoginBusyText = "数据库正被其他程序或工作站占用，暂时无法登录。\n按“重试”再试一次，按“取消”返回登录窗口。";
 
-void frmLogin::IsBOK_Click()
+void LoginWindow::IsBOK_Click()
 {
     const Check result = checkLogin(txtUser->text(), txtPws->text());
     if (result == Check::Stop) return;
@@ -216,17 +216,17 @@ void frmLogin::IsBOK_Click()
     txtPws->selectAll();
 }
 
-void frmLogin::IsBCancel_Click()
+void LoginWindow::IsBCancel_Click()
 {
     close();
     prompt().endProgram(0);
 }
 
-void frmLogin::closeEvent(QCloseEvent* e)
+void LoginWindow::closeEvent(QCloseEvent* e)
 {
     if (LoginSucceeded) {
         WriteIni("UserName", txtUser->text());
-        auto* main = new frmmain();
+        auto* main = new MainWindow();
         main->setAttribute(Qt::WA_DeleteOnClose);
         main->showMaximized();
         main->activateWindow();

@@ -1,6 +1,6 @@
-#include "core/startup/frmlogo.h"
+#include "app/startup/splashwindow.h"
 #include "core/appservices.h"
-#include "core/startup/frmlogin.h"
+#include "app/startup/loginwindow.h"
 #include <QEventLoopLocker>
 #include <QLabel>
 #include <QLinearGradient>
@@ -26,7 +26,7 @@ QLabel* splashLabel(QWidget* parent, const char* name, int leftTwips, int topTwi
 }
 }  // namespace
 
-frmLogo::frmLogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName("frmLogo");
     setFixedSize(tw(5865), tw(3240));
@@ -50,38 +50,38 @@ frmLogo::frmLogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &frmLogo::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, &SplashWindow::Timer1_Timer);
 
     if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
 }
 
-void frmLogo::showEvent(QShowEvent* e)
+void SplashWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     // One second from the moment the splash appears.
     if (!Timer1->isActive()) Timer1->start();
 }
 
-void frmLogo::Timer1_Timer()
+void SplashWindow::Timer1_Timer()
 {
     Timer1->stop();
     // The program must not end in the instant between the splash and the login window.
     QEventLoopLocker keepRunning;
     hide();
-    auto* login = new frmLogin();
+    auto* login = new LoginWindow();
     login->setAttribute(Qt::WA_DeleteOnClose);
     login->show();
     close();
     deleteLater();
 }
 
-void frmLogo::mousePressEvent(QMouseEvent* e)
+void SplashWindow::mousePressEvent(QMouseEvent* e)
 {
     // A click on the splash does nothing; the timer alone closes it.
     e->accept();
 }
 
-void frmLogo::paintEvent(QPaintEvent*)
+void SplashWindow::paintEvent(QPaintEvent*)
 {
     // The background picture: an evening sky over a row of residential towers.
     QPainter p(this);

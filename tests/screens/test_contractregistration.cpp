@@ -875,4 +875,4 @@ void TestContracts::void_isAtomic()
 }
 
 QTEST_MAIN(TestContracts)
-#include "test_contracts.moc"
+#include "test_contractregistration.moc"

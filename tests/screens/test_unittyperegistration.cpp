@@ -105,4 +105,4 @@ private slots:
 };
 
 QTEST_MAIN(TestHuxingLogin)
-#include "test_huxinglogin.moc"
+#include "test_unittyperegistration.moc"

@@ -1,4 +1,4 @@
-#include "core/startup/qttranslations.h"
+#include "app/startup/qttranslations.h"
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>

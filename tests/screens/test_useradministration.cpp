@@ -3,7 +3,7 @@
 #include "controls/usrtext.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
-#include "core/password.h"
+#include "core/db/password.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include <QComboBox>
@@ -485,4 +485,4 @@ private slots:
 };
 
 QTEST_MAIN(TestFrmUser)
-#include "test_frmuser.moc"
+#include "test_useradministration.moc"

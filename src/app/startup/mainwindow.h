@@ -10,10 +10,10 @@ class QPushButton;
 
 namespace qv {
 
-class frmmain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmmain(QWidget* parent = nullptr);
+    explicit MainWindow(QWidget* parent = nullptr);
 
     // Opens the screen of a menu item as the screen table says: a modal one runs until it is
     // closed; a modeless one exists once and is shown again when it is already open.

@@ -344,4 +344,4 @@ void TestFrmshoufeilogin::layoutOnTheReceipt()
 }
 
 QTEST_MAIN(TestFrmshoufeilogin)
-#include "test_frmshoufeilogin.moc"
+#include "test_feeregistration.moc"

@@ -11,14 +11,14 @@ namespace qv {
 
 class UsrText;
 
-class frmLogin : public QWidget {
+class LoginWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxAttempts = 10;
     // Shown when another program holds the database during the login (with 重试 and 取消).
     static const QString kLoginBusyText;
 
-    explicit frmLogin(QWidget* parent = nullptr);
+    explicit LoginWindow(QWidget* parent = nullptr);
 
     QLabel* imgKey;
     QLabel* lblUser[2];

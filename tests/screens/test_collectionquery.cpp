@@ -328,4 +328,4 @@ void TestFrmshoukuanfind::recordedCollectionSeenByTheQueries()
 }
 
 QTEST_MAIN(TestFrmshoukuanfind)
-#include "test_frmshoukuanfind.moc"
+#include "test_collectionquery.moc"

@@ -118,4 +118,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSalemanLogin)
-#include "test_salemanlogin.moc"
+#include "test_salespersonregistration.moc"

@@ -1,0 +1,2 @@
+// Must not compile: the data layer reaching for Qt Widgets.
+#include <QWidget>
