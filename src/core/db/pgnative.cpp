@@ -4,6 +4,7 @@
 #include "model/schema.h"
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
@@ -84,11 +85,20 @@ PGresult* execute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVar
     const QByteArray text = pgNumberedPlaceholders(sql);
     // An unnamed statement with its values: parse, bind, execute in one round trip.
     PGresult* r = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    // A notice another workstation sent may have arrived with the result: libpq keeps it, and the driver
+    // hands it on when asked to look (as it does after each statement of its own).
+    QSqlDriver* driver = db.connection().driver();
+    if (!driver->subscribedToNotifications().isEmpty())
+        QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
     // The same failure, text and code as the driver reports them.
     const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
     QString message = QString::fromUtf8(PQerrorMessage(conn));
+    // A value that did not fit its parameter is quoted back as the context of the unnamed statement's
+    // parameter: the driver's prepared statement reports the same failure without it.
+    static const QRegularExpression parameterContext(R"(CONTEXT:  unnamed portal parameter \$\d+[^\n]*\n?)");
+    message.remove(parameterContext);
     if (r) message += QString("(%1)").arg(code);
     PQclear(r);
     throw db.failure(QSqlError("QPSQL: Unable to create query", message, QSqlError::StatementError, code));
