@@ -1,16 +1,23 @@
 // Times every registration and query screen of the program on a large office database, against the
-// sqlite3 command-line tool running the same statements on the same file.
+// engines' own tools running the same statements (sqlite3, psql) and against a floor: the same
+// statements sent through the engine's C library on a connection already open, every value read,
+// nothing printed (sqlite3_prepare_v2/step, libpq's PQexec).
 //
-//   bench_screens [--runs N] [--only NAME] [--show-sql] DBFILE     the table of screens and criteria
-//   bench_screens --memory SCREEN DBFILE                            peak memory of one screen (fresh process)
+//   bench_screens [--runs N] [--only NAME,...] [--show-sql] [--server CONNINFO [--server-only]] [--generic-reads] DBFILE
+//                                                                   the tables of screens and criteria: the
+//                                                                   SQLite file, then the server if given
+//   bench_screens --memory SCREEN [--server CONNINFO] DBFILE        peak memory of one screen (fresh process)
 //   bench_screens --startup DBFILE                                  start to splash and login window (fresh process)
 //
-// Each case is run once to warm up (and to capture its SQL), then N times; the medians are printed.
-// In-process figures are CPU time of the process (CLOCK_PROCESS_CPUTIME_ID) and wall time; the tool's
-// figures are the child's user+sys time (wait4) and its wall time, process start included.
+// Each case is run once to warm up (and to capture its SQL and count its round trips to the server),
+// then N times; the medians are printed. In-process figures are CPU time of the process
+// (CLOCK_PROCESS_CPUTIME_ID) and wall time; the tools' figures are the child's user+sys time (wait4) and
+// its wall time, process start included. --generic-reads: the server's results through Qt's driver, as
+// before the native reading path (for comparison).
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/db/dberror.h"
+#include "core/db/pgnative.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
 #include "app/startup/startup.h"
@@ -50,7 +57,10 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <cstring>
+#include <mutex>
 #include <sqlite3.h>
+#include <libpq-fe.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <spawn.h>
@@ -126,15 +136,98 @@ int traceStatement(unsigned, void*, void* p, void*)
     return 0;
 }
 
-QStringList captureSql(const std::function<void()>& work)
+PGconn* serverHandle()
 {
-    QStringList out;
-    sqlite3* db = nativeHandle();
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, nullptr);
-    captured = &out;
+    const QVariant h = CurrentDb().connection().driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(h.data());
+}
+
+// A value as an SQL literal of the server's dialect (standard strings: quotes doubled).
+QString literal(const QVariant& raw)
+{
+    const QVariant v = CurrentDb().dialect().bindValue(raw);
+    if (!v.isValid() || v.isNull()) return "NULL";
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? "true" : "false";
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default: {
+        QString t = v.toString();
+        t.replace("'", "''");
+        return "'" + t + "'";
+    }
+    }
+}
+
+QString withLiterals(const QString& sql, const QVariantList& params)
+{
+    QString out;
+    int next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote) quote = QChar();
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?' && next < params.size()) {
+            out += literal(params[next++]);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool sessionStatement(const QString& s)
+{
+    // The transaction and pragma statements of the session are not a screen's work.
+    return s.startsWith("PRAGMA", Qt::CaseInsensitive) || s.startsWith("BEGIN", Qt::CaseInsensitive) ||
+           s.startsWith("COMMIT", Qt::CaseInsensitive) || s.startsWith("ROLLBACK", Qt::CaseInsensitive) ||
+           s.startsWith("set ", Qt::CaseInsensitive);
+}
+
+struct Capture {
+    QStringList sql;
+    int roundTrips = -1;   // server only: requests that waited for the server's answer
+};
+
+Capture captureSql(const std::function<void()>& work)
+{
+    Capture out;
+    if (sqlite3* db = nativeHandle()) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, nullptr);
+        captured = &out.sql;
+        work();
+        captured = nullptr;
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        return out;
+    }
+    // The server: the statements as the data layer sends them, and libpq's own trace of the protocol
+    // messages, where every round trip ends with the server's ReadyForQuery.
+    PGconn* conn = serverHandle();
+    std::mutex lock;
+    setServerStatementObserver([&](const QString& sql, const QVariantList& params) {
+        const QString s = withLiterals(sql.trimmed(), params);
+        std::lock_guard<std::mutex> l(lock);
+        if (!sessionStatement(s)) out.sql << s;
+    });
+    FILE* trace = std::tmpfile();
+    PQtrace(conn, trace);
+    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
     work();
-    captured = nullptr;
-    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    PQuntrace(conn);
+    setServerStatementObserver({});
+    std::rewind(trace);
+    out.roundTrips = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, trace))
+        if (line[0] == 'B' && std::strstr(line, "\tReadyForQuery")) ++out.roundTrips;
+    std::fclose(trace);
     return out;
 }
 
@@ -142,23 +235,37 @@ struct Timing {
     double cpu = 0, wall = 0;
 };
 
-// One run of the sqlite3 tool: `sqlite3 FILE "<statements>" > /dev/null`.
+// The server the second table runs on ("" for none), as libpq's connection string.
+QByteArray serverTarget;
+
+// One run of the engine's tool: `sqlite3 FILE "<statements>" > /dev/null`, or
+// `psql -X -q -d CONNINFO -c "<statements>" > /dev/null` (the password from the password file).
 Timing runCli(const QString& file, const QString& sql)
 {
     const QByteArray f = QFile::encodeName(file), s = sql.toUtf8();
+    const bool server = !nativeHandle();
     // posix_spawn (vfork-like) rather than fork: a fork marks every page of this large process
     // copy-on-write, and the next measured run would pay a page fault for each page it writes.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* const argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>(f.constData()),
-                          const_cast<char*>(s.constData()), nullptr};
+    std::vector<char*> argv;
+    if (server) {
+        for (const char* a : {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d"}) argv.push_back(const_cast<char*>(a));
+        argv.push_back(serverTarget.data());
+        argv.push_back(const_cast<char*>("-c"));
+    } else {
+        argv.push_back(const_cast<char*>("sqlite3"));
+        argv.push_back(const_cast<char*>(f.constData()));
+    }
+    argv.push_back(const_cast<char*>(s.constData()));
+    argv.push_back(nullptr);
     const double start = wallMs();
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        std::fprintf(stderr, "  cannot start sqlite3\n");
+        std::fprintf(stderr, "  cannot start %s\n", argv[0]);
         return {};
     }
     int status = 0;
@@ -167,7 +274,57 @@ Timing runCli(const QString& file, const QString& sql)
     Timing t;
     t.wall = wallMs() - start;
     t.cpu = ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3 + ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "  sqlite3 failed on: %s\n", s.constData());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "  %s failed on: %s\n", argv[0], s.constData());
+    return t;
+}
+
+// The floors: connections of the bench's own, opened once, on the same database.
+sqlite3* fileFloor = nullptr;
+PGconn* serverFloor = nullptr;
+volatile long long floorSink = 0;   // every value read goes into it, so no read is left out
+
+// The statements through the engine's C library, every value of every row read, nothing printed.
+Timing runFloor(const QList<QByteArray>& sql)
+{
+    long long sink = 0;
+    const double c0 = cpuMs(), w0 = wallMs();
+    for (const QByteArray& s : sql) {
+        if (serverFloor) {
+            PGresult* r = PQexec(serverFloor, s.constData());
+            const ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+                std::fprintf(stderr, "  floor failed: %s\n", PQerrorMessage(serverFloor));
+            const int rows = PQntuples(r), cols = PQnfields(r);
+            for (int k = 0; k < rows; ++k)
+                for (int i = 0; i < cols; ++i) sink += PQgetvalue(r, k, i)[0] + PQgetlength(r, k, i);
+            PQclear(r);
+        } else {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(fileFloor, s.constData(), int(s.size()), &st, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "  floor failed: %s\n", sqlite3_errmsg(fileFloor));
+                continue;
+            }
+            const int cols = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int i = 0; i < cols; ++i) {
+                    switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+                    case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+                    case SQLITE_NULL: break;
+                    case SQLITE_BLOB: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_blob(st, i) != nullptr); break;
+                    default: {
+                        const unsigned char* t = sqlite3_column_text(st, i);
+                        sink += t[0] + sqlite3_column_bytes(st, i);
+                    }
+                    }
+                }
+            sqlite3_finalize(st);
+        }
+    }
+    Timing t;
+    t.cpu = cpuMs() - c0;
+    t.wall = wallMs() - w0;
+    floorSink = floorSink + sink;
     return t;
 }
 
@@ -315,19 +472,20 @@ QVector<Screen> screens()
     return list;
 }
 
-struct Row {
+struct CaseRow {
     QString screen, what;
     int rows = -1;
-    double rsCpu = 0, cpu = 0, wall = 0, cliCpu = 0, cliWall = 0;
+    int roundTrips = -1;
+    double rsCpu = 0, rsWall = 0, cpu = 0, wall = 0, cliCpu = 0, cliWall = 0, floorCpu = 0, floorWall = 0;
     QStringList sql;
 };
 
 // The in-process time of the statements alone: each opened as a recordset and closed.
-double recordsetCpu(const QStringList& sql)
+Timing recordsetTime(const QStringList& sql)
 {
-    const double c0 = cpuMs();
+    const double c0 = cpuMs(), w0 = wallMs();
     for (const QString& s : sql) CurrentDb().OpenRecordset(s, 1, 3)->Close();
-    return cpuMs() - c0;
+    return {cpuMs() - c0, wallMs() - w0};
 }
 
 int gridRows(QWidget* w)
@@ -340,27 +498,32 @@ int gridRows(QWidget* w)
 // prepare: untimed set-up (returns the screen or nullptr); act: the timed work, returning the screen.
 // sameSql: for a screen that reads through a connection of its own, the same statements run on the
 // session's connection, where they are captured.
-Row measure(const QString& file, const QString& screen, const QString& what, int runs,
+CaseRow measure(const QString& file, const QString& screen, const QString& what, int runs,
             const std::function<QWidget*()>& prepare, const std::function<QWidget*(QWidget*)>& act,
             const std::function<void()>& sameSql = {})
 {
-    Row row{screen, what};
+    CaseRow row{screen, what};
     // Warm-up, capturing the statements.
     {
         QWidget* w = prepare();
+        Capture cap;
         if (sameSql) {
             w = act(w);
             settle();
-            row.sql = captureSql(sameSql);
+            cap = captureSql(sameSql);
         } else {
-            row.sql = captureSql([&] { w = act(w); settle(); });
+            cap = captureSql([&] { w = act(w); settle(); });
         }
+        row.sql = cap.sql;
+        row.roundTrips = cap.roundTrips;
         row.rows = gridRows(w);
         delete w;
         drain();
     }
-    std::vector<double> cpu, wall, rsCpu, cliCpu, cliWall;
+    std::vector<double> cpu, wall, rsCpu, rsWall, cliCpu, cliWall, floorCpu, floorWall;
     const QString joined = row.sql.join(";\n");
+    QList<QByteArray> floorSql;
+    for (const QString& s : row.sql) floorSql << s.toUtf8();
     for (int i = 0; i < runs; ++i) {
         QWidget* w = prepare();
         settle();
@@ -371,18 +534,26 @@ Row measure(const QString& file, const QString& screen, const QString& what, int
         wall.push_back(wallMs() - w0);
         delete w;
         drain();
-        rsCpu.push_back(recordsetCpu(row.sql));
+        const Timing rs = recordsetTime(row.sql);
+        rsCpu.push_back(rs.cpu);
+        rsWall.push_back(rs.wall);
         if (!joined.isEmpty()) {
             const Timing t = runCli(file, joined);
             cliCpu.push_back(t.cpu);
             cliWall.push_back(t.wall);
+            const Timing f = runFloor(floorSql);
+            floorCpu.push_back(f.cpu);
+            floorWall.push_back(f.wall);
         }
     }
     row.cpu = median(cpu);
     row.wall = median(wall);
     row.rsCpu = median(rsCpu);
+    row.rsWall = median(rsWall);
     row.cliCpu = median(cliCpu);
     row.cliWall = median(cliWall);
+    row.floorCpu = median(floorCpu);
+    row.floorWall = median(floorWall);
     return row;
 }
 
@@ -449,10 +620,10 @@ private:
 
 // The sales board: opening it (building 01), switching to building 25, and the two refreshes after
 // another workstation's change: a notice naming the building (server) and the file's change counter.
-QVector<Row> benchBoard(const QString& file, int runs)
+QVector<CaseRow> benchBoard(const QString& file, int runs)
 {
     std::fprintf(stderr, "SalesBoard ...\n");
-    QVector<Row> rows;
+    QVector<CaseRow> rows;
     const QDate asOf = prompt().today();
     auto& db = CurrentDb();
     auto open = [] { return static_cast<QWidget*>(nullptr); };
@@ -503,12 +674,11 @@ QVector<Row> benchBoard(const QString& file, int runs)
     return rows;
 }
 
-int benchTable(const QString& file, int runs, const QString& only, bool showSql)
+QVector<CaseRow> benchTable(const QString& file, int runs, const QString& only)
 {
-
-    QVector<Row> rows;
+    QVector<CaseRow> rows;
     for (const Screen& s : screens()) {
-        if (!only.isEmpty() && s.name != only) continue;
+        if (!only.isEmpty() && !only.split(',').contains(s.name)) continue;
         std::fprintf(stderr, "%s ...\n", qPrintable(s.name));
         // Opening: construct (the screens read their data in the constructor), show, let it paint.
         rows << measure(file, s.name, "打开 (opening)", runs, [] { return static_cast<QWidget*>(nullptr); },
@@ -534,23 +704,71 @@ int benchTable(const QString& file, int runs, const QString& only, bool showSql)
                 });
         }
     }
-    if (only.isEmpty() || only == "SalesBoard") rows << benchBoard(file, runs);
+    if (only.isEmpty() || only.split(',').contains("SalesBoard")) rows << benchBoard(file, runs);
+    return rows;
+}
+
+// Cases the reference finishes in under 10 ms (wall) measure process start and painting more than work:
+// their target is the screen's work within one frame (16 ms) at the median. The work is the process's
+// CPU time: on a machine shared with other builds the wall time of a few milliseconds is mostly waiting
+// for a core.
+constexpr double kSmallCaseMs = 10, kFrameMs = 16, kRatio = 1.5;
+
+QString verdict(double reference, double screenCpu, double ratio)
+{
+    if (reference < kSmallCaseMs) return screenCpu <= kFrameMs ? "met (≤16 ms)" : "**over** (>16 ms)";
+    return ratio <= kRatio ? "met" : "**over**";
+}
+
+void printFileTable(const QVector<CaseRow>& rows)
+{
     std::printf("| screen | what | grid rows | recordset CPU ms | screen CPU ms | screen wall ms | sqlite3 CPU ms | "
-                "sqlite3 wall ms | ratio (CPU) |\n|---|---|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const Row& r : rows) {
+                "sqlite3 wall ms | C API floor CPU ms | ratio to sqlite3 (CPU) | ratio to floor (CPU) | target |\n"
+                "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    for (const CaseRow& r : rows) {
         const double ratio = r.cliCpu > 0 ? r.cpu / r.cliCpu : 0;
-        std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f%s |\n", qPrintable(r.screen),
-                    qPrintable(r.what), r.rows, r.rsCpu, r.cpu, r.wall, r.cliCpu, r.cliWall, ratio,
-                    ratio > 1.5 ? " **over**" : "");
+        const double floorRatio = r.floorCpu > 0 ? r.cpu / r.floorCpu : 0;
+        std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n",
+                    qPrintable(r.screen), qPrintable(r.what), r.rows, r.rsCpu, r.cpu, r.wall, r.cliCpu, r.cliWall,
+                    r.floorCpu, ratio, floorRatio, qPrintable(verdict(r.cliWall, r.cpu, ratio)));
     }
-    if (showSql) {
-        std::printf("\nStatements per case:\n");
-        for (const Row& r : rows) {
-            std::printf("\n%s / %s:\n", qPrintable(r.screen), qPrintable(r.what));
-            for (const QString& s : r.sql) std::printf("    %s;\n", qPrintable(s));
-        }
+}
+
+void printServerTable(const QVector<CaseRow>& rows)
+{
+    std::printf("| screen | what | grid rows | round trips | recordset wall ms | screen CPU ms | screen wall ms | "
+                "psql wall ms | libpq floor wall ms | ratio to psql (wall) | ratio to floor (wall) | target |\n"
+                "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    for (const CaseRow& r : rows) {
+        const double cliRatio = r.cliWall > 0 ? r.wall / r.cliWall : 0;
+        const double ratio = r.floorWall > 0 ? r.wall / r.floorWall : 0;
+        std::printf("| %s | %s | %d | %d in %lld | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n",
+                    qPrintable(r.screen), qPrintable(r.what), r.rows, r.roundTrips, (long long)r.sql.size(), r.rsWall,
+                    r.cpu, r.wall, r.cliWall, r.floorWall, cliRatio, ratio,
+                    qPrintable(verdict(r.floorWall, r.cpu, ratio)));
     }
-    return 0;
+}
+
+void printSql(const QVector<CaseRow>& rows)
+{
+    std::printf("\nStatements per case:\n");
+    for (const CaseRow& r : rows) {
+        std::printf("\n%s / %s:\n", qPrintable(r.screen), qPrintable(r.what));
+        for (const QString& s : r.sql) std::printf("    %s;\n", qPrintable(s));
+    }
+}
+
+// The program's session on the server instead of the file (the password from the password file).
+void useServer(const QByteArray& target)
+{
+    ReleaseCurrentDb();
+    const ConnectionSettings s = connectionSettingsFor(QString::fromUtf8(target));
+    WriteIni("DataBaseEngine", "PostgreSQL");
+    WriteIni("PgHost", s.pgHost);
+    WriteIni("PgPort", QString::number(s.pgPort));
+    WriteIni("PgDatabase", s.pgDatabase);
+    WriteIni("PgUser", s.pgUser);
+    CurrentDb();
 }
 
 }  // namespace
@@ -578,22 +796,27 @@ int main(int argc, char** argv)
     args.removeFirst();
     int runs = 5;
     QString only, memory;
-    bool showSql = false, startup = false;
+    bool showSql = false, startup = false, genericReads = false, serverOnly = false;
     for (int i = 0; i < args.size();) {
         if (args[i] == "--runs" && i + 1 < args.size()) { runs = args[i + 1].toInt(); args.remove(i, 2); }
         else if (args[i] == "--only" && i + 1 < args.size()) { only = args[i + 1]; args.remove(i, 2); }
         else if (args[i] == "--memory" && i + 1 < args.size()) { memory = args[i + 1]; args.remove(i, 2); }
+        else if (args[i] == "--server" && i + 1 < args.size()) { serverTarget = args[i + 1].toUtf8(); args.remove(i, 2); }
         else if (args[i] == "--show-sql") { showSql = true; args.removeAt(i); }
         else if (args[i] == "--startup") { startup = true; args.removeAt(i); }
+        else if (args[i] == "--generic-reads") { genericReads = true; args.removeAt(i); }
+        else if (args[i] == "--server-only") { serverOnly = true; args.removeAt(i); }
         else ++i;
     }
     if (args.size() != 1 || !QFileInfo(args[0]).isFile()) {
         std::fprintf(stderr,
-                     "usage: bench_screens [--runs N] [--only SCREEN] [--show-sql] DBFILE\n"
-                     "       bench_screens --memory SCREEN DBFILE\n"
+                     "usage: bench_screens [--runs N] [--only SCREEN[,SCREEN...]] [--show-sql] [--server CONNINFO [--server-only]]\n"
+                     "                     [--generic-reads] DBFILE\n"
+                     "       bench_screens --memory SCREEN [--server CONNINFO] DBFILE\n"
                      "       bench_screens --startup DBFILE\n");
         return 2;
     }
+    if (genericReads) setPgNativeReads(false);
     const QString file = QFileInfo(args[0]).absoluteFilePath();
 
     if (startup) {
@@ -639,12 +862,44 @@ int main(int argc, char** argv)
     setupProgramFolder(dir, file);
     BenchPrompt prompts;
     setPromptService(&prompts);
-    if (!memory.isEmpty()) return memoryMode(memory);
+    if (!memory.isEmpty()) {
+        if (!serverTarget.isEmpty()) useServer(serverTarget);
+        return memoryMode(memory);
+    }
     if (!nativeHandle()) {
         std::fprintf(stderr, "the bench compares against the sqlite3 tool: DBFILE must be an SQLite database\n");
         return 2;
     }
-    const int rc = benchTable(file, runs, only, showSql);
+    // The file's floor connection reads with the program's page cache (64 MB), as the session does.
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &fileFloor, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open the floor connection on %s\n", qPrintable(file));
+        return 1;
+    }
+    sqlite3_exec(fileFloor, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    if (!serverOnly || serverTarget.isEmpty()) {
+        const QVector<CaseRow> fileRows = benchTable(file, runs, only);
+        std::printf("SQLite (%s)\n\n", qPrintable(file));
+        printFileTable(fileRows);
+        std::fflush(stdout);
+        if (showSql) printSql(fileRows);
+    }
+    sqlite3_close(fileFloor);
+    fileFloor = nullptr;
+    int rc = 0;
+    if (!serverTarget.isEmpty()) {
+        useServer(serverTarget);
+        serverFloor = PQconnectdb(serverTarget.constData());
+        if (PQstatus(serverFloor) != CONNECTION_OK) {
+            std::fprintf(stderr, "cannot open the floor connection: %s\n", PQerrorMessage(serverFloor));
+            return 1;
+        }
+        const QVector<CaseRow> serverRows = benchTable(file, runs, only);
+        PQfinish(serverFloor);
+        serverFloor = nullptr;
+        std::printf("\nPostgreSQL (%s%s)\n\n", serverTarget.constData(), genericReads ? ", reads through Qt's driver" : "");
+        printServerTable(serverRows);
+        if (showSql) printSql(serverRows);
+    }
     ReleaseCurrentDb();
     setPromptService(nullptr);
     return rc;

@@ -1,5 +1,6 @@
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
+#include "core/db/pgnative.h"
 #include "core/db/sqlitenative.h"
 #include "core/db/dberror.h"
 #include "core/db/configuration.h"
@@ -280,6 +281,7 @@ void clsCurrentDb::execute(QSqlQuery& q, const QString& sql, const QVariantList&
     static const QRegularExpression prepared(R"(^\s*\(?\s*(select|insert|update|delete|with|values)\b)",
                                              QRegularExpression::CaseInsensitiveOption);
     bool ok = false;
+    if (settings_.engine == ConnectionSettings::Engine::PostgreSQL) notifyServerStatement(sql, params);
     guarded([&] {
         if (params.isEmpty() && !prepared.match(sql).hasMatch()) {
             ok = q.exec(sql);
@@ -433,7 +435,7 @@ TextColumn clsCurrentDb::ReadTextColumn(const QString& sql, const QVariantList& 
     for (const QVariant& p : params) bound << dialect_->bindValue(p);
     read([&] {
         out = TextColumn();
-        if (sqliteReadTextColumn(db_, clean, bound, out)) return;
+        if (sqliteReadTextColumn(db_, clean, bound, out) || pgReadTextColumn(*this, clean, bound, out)) return;
         QSqlQuery q(db_);
         q.setForwardOnly(true);
         execute(q, clean, params);

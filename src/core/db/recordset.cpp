@@ -1,6 +1,7 @@
 #include "core/db/recordset.h"
 #include "core/db/audit.h"
 #include "core/db/currentdb.h"
+#include "core/db/pgnative.h"
 #include "core/db/sqlitenative.h"
 #include "core/db/dberror.h"
 #include "model/schema.h"
@@ -68,7 +69,8 @@ Recordset::Recordset(clsCurrentDb* db, const QString& sql, const QVariantList& p
         types_.clear();
         known.clear();
         ResultTable native;
-        if (sqliteReadAll(db->connection(), text, boundValues(dialect, params), native)) {
+        const QVariantList bound = boundValues(dialect, params);
+        if (sqliteReadAll(db->connection(), text, bound, native) || pgReadAll(*db, text, bound, native)) {
             names_ = std::move(native.names);
             rows_ = std::move(native.rows);
             for (const QString& name : names_) {

@@ -1,0 +1,351 @@
+#include "core/db/pgnative.h"
+#include "core/db/currentdb.h"
+#include "core/db/dberror.h"
+#include "model/schema.h"
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <atomic>
+#include <charconv>
+#include <libpq-fe.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// The engine's type oids (pg_type) of the values read here.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+std::atomic<bool> nativeReads{true};
+std::mutex observerLock;
+std::function<void(const QString&, const QVariantList&)> observer;
+
+PGconn* connectionOf(clsCurrentDb& db)
+{
+    if (!nativeReads) return nullptr;
+    QSqlDatabase& c = db.connection();
+    if (!c.isValid() || !c.driver()) return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    PGconn* conn = *static_cast<PGconn* const*>(h.data());
+    // A result of the driver's still being fetched: libpq would drop it to run this one.
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn)) return nullptr;
+    return conn;
+}
+
+struct Result {
+    PGresult* r = nullptr;
+    ~Result() { PQclear(r); }
+};
+
+// The parameters as the server's text forms; false for a value this path does not send (the generic
+// path then runs the statement).
+bool paramTexts(const QVariantList& params, std::vector<QByteArray>& texts, std::vector<const char*>& values)
+{
+    texts.resize(size_t(params.size()));
+    values.resize(size_t(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        QByteArray& t = texts[size_t(i)];
+        if (!v.isValid() || v.isNull()) {
+            values[size_t(i)] = nullptr;
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool: t = v.toBool() ? "true" : "false"; break;
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::UInt: case QMetaType::Long:
+            t = QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::ULongLong: case QMetaType::ULong: t = QByteArray::number(v.toULongLong()); break;
+        case QMetaType::Double: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
+        case QMetaType::QString: t = v.toString().toUtf8(); break;
+        default: return false;
+        }
+        values[size_t(i)] = t.constData();
+    }
+    return true;
+}
+
+PGresult* execute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVariantList& params, bool& sent)
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    sent = false;
+    if (!paramTexts(params, texts, values)) return nullptr;
+    sent = true;
+    notifyServerStatement(sql, params);
+    const QByteArray text = pgNumberedPlaceholders(sql);
+    // An unnamed statement with its values: parse, bind, execute in one round trip.
+    PGresult* r = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    // A notice another workstation sent may have arrived with the result: libpq keeps it, and the driver
+    // hands it on when asked to look (as it does after each statement of its own).
+    QSqlDriver* driver = db.connection().driver();
+    if (!driver->subscribedToNotifications().isEmpty())
+        QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
+    // The same failure, text and code as the driver reports them.
+    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    QString message = QString::fromUtf8(PQerrorMessage(conn));
+    // A value that did not fit its parameter is quoted back as the context of the unnamed statement's
+    // parameter: the driver's prepared statement reports the same failure without it.
+    static const QRegularExpression parameterContext(R"(CONTEXT:  unnamed portal parameter \$\d+[^\n]*\n?)");
+    message.remove(parameterContext);
+    if (r) message += QString("(%1)").arg(code);
+    PQclear(r);
+    throw db.failure(QSqlError("QPSQL: Unable to create query", message, QSqlError::StatementError, code));
+}
+
+// A value as the driver hands it over (its numeric policy keeping exact numerics as text).
+QVariant driverValue(Oid type, const char* v, int len)
+{
+    switch (type) {
+    case kBool: return QVariant(v[0] == 't');
+    case kInt2: case kInt4: return QVariant(QByteArray::fromRawData(v, len).toInt());
+    case kInt8: return QVariant(QByteArray::fromRawData(v, len).toLongLong());
+    case kOid: return QVariant(QByteArray::fromRawData(v, len).toUInt());
+    case kFloat4: case kFloat8: {
+        double d = 0;
+        const auto [end, ec] = std::from_chars(v, v + len, d);
+        if (ec == std::errc() && end == v + len) return QVariant(d);
+        return QVariant(QString::fromUtf8(v, len).toDouble());
+    }
+    case kNumeric: return QVariant(QString::fromLatin1(v, len));
+    case kDate: return QVariant(QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate));
+    case kTime: return QVariant(QTime::fromString(QString::fromLatin1(v, len), Qt::ISODate));
+    case kTimestamp: case kTimestampTz:
+        return QVariant(QDateTime::fromString(QString::fromLatin1(v, len), Qt::ISODate));
+    case kBytea: {
+        size_t n = 0;
+        unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+        const QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
+        PQfreemem(b);
+        return QVariant(out);
+    }
+    default: return QVariant(QString::fromUtf8(v, len));
+    }
+}
+
+// Types whose text from the server is the text the driver's value gives: kept as it came.
+bool plainText(Oid type)
+{
+    switch (type) {
+    case kBool: case kBytea: case kFloat4: case kFloat8: case kTime: case kTimestamp: case kTimestampTz: return false;
+    default: return true;
+    }
+}
+
+// "yyyy-MM-dd": the session's date style is ISO.
+bool isoDate(const char* s, int n, QDate& out)
+{
+    if (n != 10 || s[4] != '-' || s[7] != '-') return false;
+    int f[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lens[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = starts[k]; i < starts[k] + lens[k]; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            f[k] = f[k] * 10 + (s[i] - '0');
+        }
+    out = QDate(f[0], f[1], f[2]);
+    return out.isValid();
+}
+
+// The server's numeric text ("-123.4500"): at most four decimals and no exponent, else nullopt (the
+// general reading then decides).
+bool plainAmount(const char* s, int n, Currency& out)
+{
+    int i = 0;
+    const bool negative = n > 0 && s[0] == '-';
+    if (negative) ++i;
+    if (i >= n) return false;
+    qint64 units = 0;
+    int digits = 0, decimals = -1;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (c == '.') {
+            if (decimals >= 0) return false;
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (decimals >= 0 && ++decimals > 4) return false;
+        if (__builtin_mul_overflow(units, qint64(10), &units) || __builtin_add_overflow(units, qint64(c - '0'), &units))
+            return false;
+        ++digits;
+    }
+    if (!digits) return false;
+    for (int k = decimals < 0 ? 0 : decimals; k < 4; ++k)
+        if (__builtin_mul_overflow(units, qint64(10), &units)) return false;
+    out = Currency::fromUnits(negative ? -units : units);
+    return true;
+}
+
+template <typename T>
+bool wholeNumber(const char* s, int n, T& out)
+{
+    const auto [end, ec] = std::from_chars(s, s + n, out);
+    return ec == std::errc() && end == s + n;
+}
+
+void readRows(PGresult* r, const Dialect& dialect, ResultTable& out)
+{
+    const int n = PQnfields(r), rows = PQntuples(r);
+    std::vector<Oid> oids(static_cast<size_t>(n));
+    std::vector<const ColumnDef*> columns(static_cast<size_t>(n));
+    out.names.clear();
+    for (int i = 0; i < n; ++i) {
+        out.names << QString::fromUtf8(PQfname(r, i));
+        oids[size_t(i)] = PQftype(r, i);
+        columns[size_t(i)] = findColumn(out.names.last());
+    }
+    out.rows.reserve(rows);
+    RowBuilder row(n);
+    for (int k = 0; k < rows; ++k) {
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(r, k, i)) continue;
+            const char* v = PQgetvalue(r, k, i);
+            const int len = PQgetlength(r, k, i);
+            const Oid oid = oids[size_t(i)];
+            const ColumnDef* c = columns[size_t(i)];
+            // The common pairs of a column's type and the engine's type, read directly; each gives the
+            // value the general reading below would give.
+            if (c) {
+                switch (c->type) {
+                case ValueType::Text:
+                    if (plainText(oid)) { row.setText(i, v, len); continue; }
+                    break;
+                case ValueType::Currency: {
+                    Currency a;
+                    if (oid == kNumeric && plainAmount(v, len, a)) { row.setCurrency(i, a); continue; }
+                    break;
+                }
+                case ValueType::Date: {
+                    QDate d;
+                    if (oid == kDate && isoDate(v, len, d)) { row.setDate(i, d); continue; }
+                    break;
+                }
+                case ValueType::Integer: case ValueType::Short: case ValueType::AutoNumber: {
+                    qlonglong x = 0;
+                    if ((oid == kInt4 || oid == kInt2 || oid == kInt8) && wholeNumber(v, len, x)) {
+                        row.setInt(i, x);
+                        continue;
+                    }
+                    break;
+                }
+                case ValueType::Double: {
+                    double d = 0;
+                    if (oid == kFloat8 && wholeNumber(v, len, d)) { row.setDouble(i, d); continue; }
+                    break;
+                }
+                case ValueType::Single: {
+                    double d = 0;
+                    if ((oid == kFloat4 || oid == kFloat8) && wholeNumber(v, len, d)) {
+                        row.setDouble(i, double(float(d)));
+                        continue;
+                    }
+                    break;
+                }
+                }
+                row.setValue(i, dialect.readValue(driverValue(oid, v, len), c->type));
+                continue;
+            }
+            // Computed fields: counts, sums and texts directly, the rest as the driver gives them.
+            if (oid == kInt8) {
+                qlonglong x = 0;
+                if (wholeNumber(v, len, x)) { row.setInt(i, x); continue; }
+            } else if (oid == kNumeric || oid == kFloat8) {
+                double d = 0;
+                if (wholeNumber(v, len, d)) { row.setDouble(i, d); continue; }
+            } else if (plainText(oid) && oid != kInt2 && oid != kInt4 && oid != kOid && oid != kDate) {
+                row.setText(i, v, len);
+                continue;
+            }
+            row.setValue(i, dialect.readComputed(driverValue(oid, v, len), int(oid)));
+        }
+        out.rows.push_back(row.take());
+    }
+}
+
+}  // namespace
+
+QByteArray pgNumberedPlaceholders(const QString& sql)
+{
+    const QByteArray in = sql.toUtf8();
+    if (!in.contains('?')) return in;
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int number = 0;
+    char quote = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (quote) {
+            out += c;
+            if (c == quote) quote = 0;   // a doubled quote closes and reopens: the same outcome
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++number);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void setPgNativeReads(bool on) { nativeReads = on; }
+
+void setServerStatementObserver(std::function<void(const QString&, const QVariantList&)> o)
+{
+    std::lock_guard<std::mutex> l(observerLock);
+    observer = std::move(o);
+}
+
+void notifyServerStatement(const QString& sql, const QVariantList& params)
+{
+    std::lock_guard<std::mutex> l(observerLock);
+    if (observer) observer(sql, params);
+}
+
+bool pgReadAll(clsCurrentDb& db, const QString& sql, const QVariantList& params, ResultTable& out)
+{
+    PGconn* conn = connectionOf(db);
+    if (!conn) return false;
+    bool sent = false;
+    Result r{execute(db, conn, sql, params, sent)};
+    if (!sent) return false;
+    readRows(r.r, db.dialect(), out);
+    return true;
+}
+
+bool pgReadTextColumn(clsCurrentDb& db, const QString& sql, const QVariantList& params, TextColumn& out)
+{
+    PGconn* conn = connectionOf(db);
+    if (!conn) return false;
+    bool sent = false;
+    Result r{execute(db, conn, sql, params, sent)};
+    if (!sent) return false;
+    if (PQnfields(r.r) < 1) return true;
+    const int rows = PQntuples(r.r);
+    const Oid oid = PQftype(r.r, 0);
+    for (int k = 0; k < rows; ++k) {
+        if (PQgetisnull(r.r, k, 0)) out.append(nullptr, 0);
+        else if (plainText(oid))
+            out.append(PQgetvalue(r.r, k, 0), PQgetlength(r.r, k, 0));
+        else
+            out.append(driverValue(oid, PQgetvalue(r.r, k, 0), PQgetlength(r.r, k, 0)).toString());
+    }
+    return true;
+}
+
+}  // namespace qv
