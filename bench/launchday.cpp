@@ -108,33 +108,42 @@ struct SigningResult {
 // message come back from the service instead of from the prompt).
 class Workstation {
 public:
+    static constexpr int kMaxClicks = 100;
+
     explicit Workstation(Prompt& prompt) : prompt_(prompt) {}
 
     double newContract()
     {
         const double w0 = nowMs(CLOCK_MONOTONIC);
-        screen_.cmdadd->click();   // 新合同: the screen picks the next contract number
+        screen_->cmdadd->click();   // 新合同: the screen picks the next contract number
         return nowMs(CLOCK_MONOTONIC) - w0;
+    }
+
+    // After a signing given up, the user closes the window and opens it again.
+    void reopen()
+    {
+        screen_.reset();
+        screen_ = std::make_unique<frmhetonglogin>();
     }
 
     SigningResult sign(const Signing& s)
     {
-        screen_.combolounum->setEditText(s.unit);
-        screen_.combobuyerid->setEditText(s.buyer);
-        screen_.combosaleid->setEditText(s.seller);
+        screen_->combolounum->setEditText(s.unit);
+        screen_->combobuyerid->setEditText(s.buyer);
+        screen_->combosaleid->setEditText(s.seller);
         const int rows = int(s.plan.size());
-        screen_.gridhetong->setRows(rows + 2);
+        screen_->gridhetong->setRows(rows + 2);
         for (int r = 0; r < rows; ++r) {
-            screen_.gridhetong->setTextMatrix(r + 1, 0, s.plan[size_t(r)].first);
-            screen_.gridhetong->setTextMatrix(r + 1, 1, s.plan[size_t(r)].second);
+            screen_->gridhetong->setTextMatrix(r + 1, 0, s.plan[size_t(r)].first);
+            screen_->gridhetong->setTextMatrix(r + 1, 1, s.plan[size_t(r)].second);
         }
-        screen_.gridhetong->setRow(rows + 1);
+        screen_->gridhetong->setRow(rows + 1);
         SigningResult result;
         for (;;) {
             prompt_.messages.clear();
             const double w0 = nowMs(CLOCK_MONOTONIC), c0 = nowMs(CLOCK_PROCESS_CPUTIME_ID);
-            const QString number = screen_.Label22->text();
-            screen_.cmdadd->click();   // 签订合同
+            const QString number = screen_->Label22->text();
+            screen_->cmdadd->click();   // 签订合同
             result.waitMs += nowMs(CLOCK_MONOTONIC) - w0;
             result.cpuMs += nowMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
             ++result.clicks;
@@ -150,16 +159,18 @@ public:
             }
             // Another workstation signed under the number shown: the screen offers the next one.
             if (prompt_.messages.size() == 1 && prompt_.messages[0].startsWith("合同编号 ") &&
-                prompt_.messages[0].contains("已被其他合同使用") && result.clicks < 100)
+                prompt_.messages[0].contains("已被其他合同使用") && result.clicks < kMaxClicks)
                 continue;
             result.outcome = Outcome::Failed;
+            if (result.message.isEmpty()) result.message = "(no message)";
+            if (result.clicks >= kMaxClicks) result.message = QString("given up after %1 clicks: ").arg(kMaxClicks) + result.message;
             return result;
         }
     }
 
 private:
     Prompt& prompt_;
-    frmhetonglogin screen_;
+    std::unique_ptr<frmhetonglogin> screen_ = std::make_unique<frmhetonglogin>();
 };
 
 int workstationMain(const QStringList& args)
@@ -186,6 +197,7 @@ int workstationMain(const QStringList& args)
         const double newMs = ws->newContract();
         if (thinkMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(thinkMs));
         const SigningResult r = ws->sign(s);
+        if (r.outcome == Outcome::Failed) ws->reopen();
         const char kind = r.outcome == Outcome::Signed ? 'S' : r.outcome == Outcome::Sold ? 'X' : 'F';
         std::printf("%c %s %s %.3f %.3f %d %.3f %s\n", kind, qPrintable(unit),
                     r.contract.isEmpty() ? "-" : qPrintable(r.contract), r.waitMs, r.cpuMs, r.clicks, newMs,
