@@ -1,7 +1,11 @@
 // Builds the database of a large office, deterministic from a seed:
 // 5,000 unit types, 50,000 units, 100,000 customers, 1,000 staff, 50,000 contracts,
 // 1,000,000 plan rows, 100,000 fees, 200,000 collections.
-//   bench_generate [--seed N] PATH|postgresql://USER@HOST:PORT/DBNAME
+// --scale N builds a group of N such developments: every count times N (scale 4: 200,000 units,
+// 400,000 customers, 4,000,000 plan rows, 800,000 collections). Scale 1 is the same office as before;
+// the further developments take entrance numbers 06-10, 11-15, ..., so unit numbers keep their
+// eight digits (building, entrance, floor, room) and the screens' criteria keep their meaning.
+//   bench_generate [--seed N] [--scale N] PATH|postgresql://USER@HOST:PORT/DBNAME
 // A server database is created when the server has none of that name; it must not hold the tables yet.
 #include "core/db/copydb.h"
 #include "core/db/createdb.h"
@@ -57,8 +61,13 @@ int main(int argc, char** argv)
         seed = args[at + 1].toULongLong();
         args.remove(at, 2);
     }
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: bench_generate [--seed N] PATH|postgresql://USER@HOST:PORT/DBNAME\n");
+    int scale = 1;
+    if (int at = args.indexOf("--scale"); at > 0 && at + 1 < args.size()) {
+        scale = args[at + 1].toInt();
+        args.remove(at, 2);
+    }
+    if (args.size() != 2 || scale < 1 || scale > 19) {
+        std::fprintf(stderr, "usage: bench_generate [--seed N] [--scale 1-19] PATH|postgresql://USER@HOST:PORT/DBNAME\n");
         return 2;
     }
     ConnectionSettings s = connectionSettingsFor(args[1]);
@@ -90,7 +99,7 @@ int main(int argc, char** argv)
         Transaction tx(db);
 
         Inserter types(db, "户型");
-        for (int i = 1; i <= 5000; ++i) {
+        for (int i = 1; i <= 5000 * scale; ++i) {
             const float build = float(pick(4000, 20000)) / 100.0f;
             const float use = build * float(pick(70, 85)) / 100.0f;
             const QString id = QString("T%1").arg(i, 4, 10, QChar('0'));
@@ -100,17 +109,17 @@ int main(int argc, char** argv)
         QStringList unitIds;
         Inserter units(db, "楼盘");
         for (int b = 1; b <= 50; ++b)
-            for (int e = 1; e <= 5; ++e)
+            for (int e = 1; e <= 5 * scale; ++e)
                 for (int f = 1; f <= 20; ++f)
                     for (int r = 1; r <= 10; ++r) {
                         const QString id = QString::asprintf("%02d%02d%02d%02d", b, e, f, r);
                         unitIds << id;
-                        units.add({id, QString("T%1").arg(pick(1, 5000), 4, 10, QChar('0')),
+                        units.add({id, QString("T%1").arg(pick(1, 5000 * scale), 4, 10, QChar('0')),
                                    double(pick(30000, 120000)) / 10.0 + (pick(0, 3) == 0 ? 0.5 : 0.0)});
                     }
         QStringList customerIds;
         Inserter customers(db, "客户资料");
-        for (int i = 1; i <= 100000; ++i) {
+        for (int i = 1; i <= 100000 * scale; ++i) {
             const QString id = QString("1101%1%2").arg(pick(1950, 2000)).arg(i, 10, 10, QChar('0'));
             customerIds << id;
             const QString name = QString(surnames[pick(0, 11)]) + given[pick(0, 13)] + (i % 2 ? given[pick(0, 13)] : "");
@@ -122,7 +131,7 @@ int main(int argc, char** argv)
         }
         QStringList staffIds;
         Inserter staff(db, "售楼人员");
-        for (int i = 1; i <= 1000; ++i) {
+        for (int i = 1; i <= 1000 * scale; ++i) {
             const QString id = QString("S%1").arg(i, 4, 10, QChar('0'));
             staffIds << id;
             staff.add({id, QString("1101021980%1").arg(i, 8, 10, QChar('0')),
@@ -132,10 +141,10 @@ int main(int argc, char** argv)
         }
         Inserter contracts(db, "合同");
         Inserter plan(db, "预计付款");
-        for (int i = 1; i <= 50000; ++i) {
+        for (int i = 1; i <= 50000 * scale; ++i) {
             const QString unit = unitIds[i - 1];
             const QDate signedOn = base.addDays(pick(0, 2000));
-            contracts.add({i, unit, customerIds[pick(0, 99999)], staffIds[pick(0, 999)],
+            contracts.add({i, unit, customerIds[pick(0, 100000 * scale - 1)], staffIds[pick(0, 1000 * scale - 1)],
                            double(pick(30000, 120000)) / 10.0, i % 4 ? QVariant() : QVariant(double(pick(1, 10))),
                            double(pick(0, 5)) * 1000.0, i % 5 ? QVariant() : QVariant(QString("P%1").arg(i)),
                            i % 5 ? QVariant() : QVariant(80000.0), QVariant(), QVariant(), modes[pick(0, 2)],
@@ -144,12 +153,12 @@ int main(int argc, char** argv)
                 plan.add({i, signedOn.addMonths(p), double(pick(10000, 50000)), p < 5 ? "是" : "否"});
         }
         Inserter fees(db, "收费");
-        for (int i = 1; i <= 100000; ++i)
-            fees.add({i, unitIds[pick(0, 49999)], base.addDays(pick(0, 2000)), 300.0, 218.0, double(pick(1000, 3000)),
+        for (int i = 1; i <= 100000 * scale; ++i)
+            fees.add({i, unitIds[pick(0, 50000 * scale - 1)], base.addDays(pick(0, 2000)), 300.0, 218.0, double(pick(1000, 3000)),
                       double(pick(500, 2000)), double(pick(0, 100)) / 2.0, 2000.0, "收款员", "交款人"});
         Inserter collections(db, "收款登记");
-        for (int i = 1; i <= 200000; ++i) {
-            const int contract = pick(1, 50000);
+        for (int i = 1; i <= 200000 * scale; ++i) {
+            const int contract = pick(1, 50000 * scale);
             collections.add({QString("SK%1").arg(i, 7, 10, QChar('0')), contract, unitIds[contract - 1],
                              base.addDays(pick(0, 2000)), double(pick(10000, 50000)), i % 2 ? "现金" : "转账", "收款员",
                              "交款人"});

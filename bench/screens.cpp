@@ -821,7 +821,7 @@ int main(int argc, char** argv)
 
     if (startup) {
         // Several fresh processes; medians of start -> splash shown, start -> login shown.
-        std::vector<double> splash, login, cpu, loginOwn;
+        std::vector<double> splash, login, cpu, loginOwn, afterSecond;
         for (int i = 0; i < std::max(1, runs); ++i) {
             int fds[2];
             if (pipe(fds) != 0) return 1;
@@ -850,11 +850,16 @@ int main(int argc, char** argv)
             login.push_back(l);
             cpu.push_back(c);
             loginOwn.push_back(own);
+            afterSecond.push_back(l - s - 1000.0);
         }
         std::printf("start -> splash shown: %.1f ms (median of %zu)\n", median(splash), splash.size());
         std::printf("start -> login window shown: %.1f ms (the splash is up first, for its 1000 ms timer)\n", median(login));
         std::printf("splash timer fired -> login window shown (making the login window): %.1f ms\n", median(loginOwn));
         std::printf("process CPU time until the login window: %.1f ms\n", median(cpu));
+        std::printf("login window shown after the splash's second ended (splash shown + 1000 ms): median %.1f ms, "
+                    "range %.1f to %.1f ms\n",
+                    median(afterSecond), *std::min_element(afterSecond.begin(), afterSecond.end()),
+                    *std::max_element(afterSecond.begin(), afterSecond.end()));
         return 0;
     }
 

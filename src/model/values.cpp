@@ -299,6 +299,12 @@ std::optional<Currency> currencyOf(const QVariant& v)
     if (isFloatVariant(v)) {
         const double d = v.toDouble();
         if (!std::isfinite(d)) return std::nullopt;
+        // Most stored amounts are the double nearest to a whole number of ten-thousandths: then the
+        // 15 significant digits below give back exactly that number, found here without the text.
+        if (std::fabs(d) < 1e11) {
+            const qint64 units = std::llround(d * double(kUnitsPerWhole));
+            if (double(units) / double(kUnitsPerWhole) == d) return Currency::fromUnits(units);
+        }
         char buf[40];
         const int n = std::snprintf(buf, sizeof buf, "%.15g", d);
         return Currency::parse(QString::fromLatin1(buf, n));

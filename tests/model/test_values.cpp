@@ -27,6 +27,8 @@ private slots:
     void currencyParse_data();
     void currencyParse();
     void currencyArithmetic();
+    void currencyOfStoredDouble_data();
+    void currencyOfStoredDouble();
 
     void singleText_data();
     void singleText();
@@ -472,6 +474,36 @@ void TestValues::cellText()
     QFETCH(ValueType, type);
     QFETCH(QString, text);
     QCOMPARE(qv::cellText(value, type), text);
+}
+
+// A stored amount (a double column) reads as its 15 significant digits do; the short way taken for
+// whole ten-thousandths must agree with that text everywhere, including where it must not be taken.
+void TestValues::currencyOfStoredDouble_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("price") << 4430.0;
+    QTest::newRow("half") << 3000.5;
+    QTest::newRow("tenth") << 0.1;
+    QTest::newRow("four decimals") << 1234.5678;
+    QTest::newRow("smallest step, negative") << -0.0001;
+    QTest::newRow("negative zero") << -0.0;
+    QTest::newRow("fifth decimal, half to even") << 0.00015;
+    QTest::newRow("fifth decimal") << 12.34567;
+    QTest::newRow("a third") << 1.0 / 3.0;
+    QTest::newRow("largest of the short way") << 99999999999.9999;
+    QTest::newRow("at the limit") << 1e11;
+    QTest::newRow("beyond 15 digits") << 123456789012.3456;
+    QTest::newRow("tiny") << 1e-300;
+    QTest::newRow("large whole") << 9007199254740992.0;
+}
+
+void TestValues::currencyOfStoredDouble()
+{
+    QFETCH(double, value);
+    const auto got = qv::currencyOf(QVariant(value));
+    const auto viaText = qv::Currency::parse(QString::asprintf("%.15g", value));
+    QCOMPARE(got.has_value(), viaText.has_value());
+    if (got) QCOMPARE(got->units, viaText->units);
 }
 
 QTEST_APPLESS_MAIN(TestValues)

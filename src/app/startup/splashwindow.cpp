@@ -50,6 +50,9 @@ SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
+    // A coarse timer (Qt's default) may end the second up to 5 % early or late: the splash stays
+    // exactly its second and the login window follows at once.
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &SplashWindow::Timer1_Timer);
 
     if (QScreen* s = screen()) move(s->geometry().center() - rect().center());

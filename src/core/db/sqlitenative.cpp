@@ -7,7 +7,6 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <sqlite3.h>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -168,15 +167,6 @@ bool sqliteReadAll(QSqlDatabase& db, const QString& sql, const QVariantList& par
                     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
                     row.setText(i, t, sqlite3_column_bytes(s.st, i));
                 } else if (known[i] && types[i] == ValueType::Currency) {
-                    // An amount below 10^11 within a hair of whole ten-thousandths is that amount: the same the
-                    // 15-digit reading below gives (it rounds to the same four decimals), without a text.
-                    if (std::fabs(v) < 1e11) {
-                        const double units = v * 10000.0, whole = std::nearbyint(units);
-                        if (std::fabs(units - whole) <= 1e-7) {
-                            row.setCurrency(i, Currency::fromUnits(qint64(whole)));
-                            break;
-                        }
-                    }
                     // The column keeps 15 significant digits: that many give back the stored decimal.
                     if (const auto c = currencyOf(QVariant(v))) row.setCurrency(i, *c);
                     else row.setDouble(i, v);
