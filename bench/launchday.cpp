@@ -295,9 +295,9 @@ int parentMain(QStringList args)
     try {
         clsCurrentDb db(settings);
         applyMigrations(db);   // once here, not twelve times at once in the workstations
-        const QString type = db.OpenRecordset("select min(Hst_ID) from 户型", 1, 1)->text(0);
-        buyer = db.OpenRecordset("select min(Hon_ID) from 客户资料", 1, 1)->text(0);
-        seller = db.OpenRecordset("select min(Sal_ID) from 售楼人员", 1, 1)->text(0);
+        const QString type = db.OpenRecordset("select min(Hst_ID) from 户型")->text(0);
+        buyer = db.OpenRecordset("select min(Hon_ID) from 客户资料")->text(0);
+        seller = db.OpenRecordset("select min(Sal_ID) from 售楼人员")->text(0);
         if (type.isEmpty() || buyer.isEmpty() || seller.isEmpty()) throw DbError("the database needs a unit type, a customer and a salesperson");
         Transaction t(db);
         for (const QStringList& units : unitsOf)

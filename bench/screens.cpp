@@ -389,7 +389,7 @@ std::function<void(QWidget*)> dates(const char* opt, QDate from, QDate to)
 
 QString firstValue(const QString& sql)
 {
-    auto rs = CurrentDb().OpenRecordset(sql, 1, 3);
+    auto rs = CurrentDb().OpenRecordset(sql);
     return rs->RecordCount() ? rs->text(0) : QString();
 }
 
@@ -484,7 +484,7 @@ struct CaseRow {
 Timing recordsetTime(const QStringList& sql)
 {
     const double c0 = cpuMs(), w0 = wallMs();
-    for (const QString& s : sql) CurrentDb().OpenRecordset(s, 1, 3)->Close();
+    for (const QString& s : sql) CurrentDb().OpenRecordset(s)->Close();
     return {cpuMs() - c0, wallMs() - w0};
 }
 

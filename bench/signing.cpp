@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     auto& db = CurrentDb();
     // The generated office has every unit sold: the copy gets new units for the signings.
     {
-        const QString type = db.OpenRecordset("select Hst_ID from 户型 order by Hst_ID", 1, 1)->text(0);
+        const QString type = db.OpenRecordset("select Hst_ID from 户型 order by Hst_ID")->text(0);
         Transaction t(db);
         for (int i = 0; i <= runs; ++i)
             db.ExeSql("insert into 楼盘 (hos_id, hos_hstid, hos_price) values (?, ?, ?)",
@@ -101,12 +101,11 @@ int main(int argc, char** argv)
     }
     QStringList units;
     {
-        auto rs = db.OpenRecordset("select hos_id from 楼盘 where hos_id not in (select Pct_houseID from 合同) order by hos_id",
-                                   1, 1);
+        auto rs = db.OpenRecordset("select hos_id from 楼盘 where hos_id not in (select Pct_houseID from 合同) order by hos_id");
         for (rs->MoveFirst(); !rs->Eof() && units.size() < runs + 1; rs->MoveNext()) units << rs->text(0);
     }
-    const QString buyer = db.OpenRecordset("select Hon_ID from 客户资料 order by Hon_ID", 1, 1)->text(0);
-    const QString seller = db.OpenRecordset("select Sal_ID from 售楼人员 order by Sal_ID", 1, 1)->text(0);
+    const QString buyer = db.OpenRecordset("select Hon_ID from 客户资料 order by Hon_ID")->text(0);
+    const QString seller = db.OpenRecordset("select Sal_ID from 售楼人员 order by Sal_ID")->text(0);
     if (units.size() < runs + 1) {
         std::fprintf(stderr, "only %d unsold units\n", int(units.size()));
         ReleaseCurrentDb();

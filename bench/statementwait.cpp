@@ -31,7 +31,7 @@ Result runOnce(qv::clsCurrentDb& db, bool writes, int statements, int& serial)
     wall.start();
     const double cpu0 = cpuMs();
     for (int i = 0; i < statements; ++i) {
-        if (!writes) db.OpenRecordset("select * from 户型 where Hst_ID = ?", 1, 1, QString("H%1").arg(i));
+        if (!writes) db.OpenRecordset("select * from 户型 where Hst_ID = ?", QString("H%1").arg(i));
         else db.ExeSql("insert into 预计付款 values (?, '2026-01-01', 1, '否')", ++serial);
     }
     return {wall.nsecsElapsed() / 1e6, cpuMs() - cpu0};

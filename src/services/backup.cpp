@@ -224,7 +224,7 @@ TableCounts countsOf(clsCurrentDb& db)
 {
     TableCounts counts;
     for (const TableDef& t : schemaTables()) {
-        auto rs = db.OpenRecordset("select count(*) from " + t.name, 1, 1);
+        auto rs = db.OpenRecordset("select count(*) from " + t.name);
         counts << qMakePair(t.name, rs->value(0).toLongLong());
     }
     return counts;

@@ -127,7 +127,7 @@ void BoardTotals::add(const BoardTotals& o)
 QStringList boardBuildings(clsCurrentDb& db)
 {
     QStringList out;
-    auto rs = db.OpenRecordset("select distinct substr(hos_id, 1, 2) as b from 楼盘 order by 1", 1, 1);
+    auto rs = db.OpenRecordset("select distinct substr(hos_id, 1, 2) as b from 楼盘 order by 1");
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->text(0);
     return out;
 }
@@ -139,7 +139,7 @@ QVector<BoardUnit> readBuilding(clsCurrentDb& db, const QString& building, const
     const QString sql = "select u.hos_id, u.hos_hstid, u.hos_price, t.Hst_buildarea, t.Hst_type, " + kStateCase +
                         " as st, c.pct, h.hold_reason, h.hold_user, h.hold_time" + unitJoins(db.dialect(), b, asOf, params) +
                         " order by u.hos_id";
-    auto rs = db.OpenRecordset(sql, 1, 1, params);
+    auto rs = db.OpenRecordset(sql, params);
     QVector<BoardUnit> units;
     units.reserve(rs->RecordCount());
     for (const Row& r : rs->rows()) {
@@ -167,7 +167,7 @@ QMap<QString, BoardTotals> readTotals(clsCurrentDb& db, const QDate& asOf, const
                         " as st, count(*) as units, sum(cast(t.Hst_buildarea as numeric)) as area, "
                         "sum(round(cast(t.Hst_buildarea as numeric), 4) * u.hos_price) as price" +
                         unitJoins(db.dialect(), onlyBuilding, asOf, params) + " group by 1, 2";
-    auto rs = db.OpenRecordset(sql, 1, 1, params);
+    auto rs = db.OpenRecordset(sql, params);
     QMap<QString, BoardTotals> out;
     if (!onlyBuilding.isNull()) out[onlyBuilding];   // a building without units has zero totals
     for (const Row& r : rs->rows()) {
@@ -222,8 +222,7 @@ std::optional<ContractDetails> readContractDetails(clsCurrentDb& db, const QStri
         "select 合同.Pct_ID, 合同.Pct_price, 合同.Pct_pactdate, 客户资料.Hon_name, 客户资料.Hon_handset, "
         "售楼人员.Sal_name, 户型.Hst_buildarea from 合同 left join 客户资料 on 客户资料.Hon_ID = 合同.pct_buyerid "
         "left join 售楼人员 on 售楼人员.Sal_ID = 合同.Pct_salesID left join 楼盘 on 楼盘.hos_id = 合同.Pct_houseID "
-        "left join 户型 on 户型.Hst_ID = 楼盘.hos_hstid where 合同.Pct_houseID = ? order by 合同.Pct_ID",
-        1, 1, QVariantList{unit});
+        "left join 户型 on 户型.Hst_ID = 楼盘.hos_hstid where 合同.Pct_houseID = ? order by 合同.Pct_ID", QVariantList{unit});
     if (rs->RecordCount() == 0) return std::nullopt;
     rs->MoveFirst();
     ContractDetails c;
@@ -237,8 +236,7 @@ std::optional<ContractDetails> readContractDetails(clsCurrentDb& db, const QStri
     rs->Close();
 
     auto plan = db.OpenRecordset("select 预计付款.Add_date, 预计付款.Add_money, 预计付款.Add_paid from 预计付款 "
-                                 "where 预计付款.Add_pactid = ?",
-                                 1, 1, QVariantList{c.id});
+                                 "where 预计付款.Add_pactid = ?", QVariantList{c.id});
     for (const Row& r : plan->rows()) {
         PlanLine line;
         const QVariant d = r.value(0), m = r.value(1);

@@ -21,7 +21,7 @@ CollectionResult refusal(CollectionOutcome outcome, const QString& message, Coll
 
 std::optional<qint64> contractOfUnit(clsCurrentDb& db, const QString& unit)
 {
-    auto rs = db.OpenRecordset("select Pct_ID from 合同 where Pct_houseID = ?", adOpenKeyset, adLockOptimistic, unit);
+    auto rs = db.OpenRecordset("select Pct_ID from 合同 where Pct_houseID = ?", unit);
     if (rs->RecordCount() == 0) return std::nullopt;
     return rs->value("Pct_ID").toLongLong();
 }
@@ -29,8 +29,7 @@ std::optional<qint64> contractOfUnit(clsCurrentDb& db, const QString& unit)
 QString nextCollectionNumber(clsCurrentDb& db)
 {
     static const QRegularExpression pattern("^SK(\\d{1,18})$");
-    auto rs = db.OpenRecordset("select icm_ID from " + kTable + " where icm_ID like 'SK%'", adOpenKeyset,
-                               adLockOptimistic);
+    auto rs = db.OpenRecordset("select icm_ID from " + kTable + " where icm_ID like 'SK%'");
     const int column = rs->fieldIndex("icm_ID");
     qint64 highest = 0;
     for (int r = 0; r < rs->RecordCount(); ++r) {
@@ -54,7 +53,7 @@ CollectionResult recordCollection(clsCurrentDb& db, const CollectionDraft& draft
     const auto contract = contractOfUnit(db, draft.unit);
     if (!contract) return refusal(CollectionOutcome::NoContract, noContract, CollectionField::Unit);
     const QString number = nextCollectionNumber(db);
-    auto rs = db.OpenRecordset(kByNumber, adOpenKeyset, adLockOptimistic, number);
+    auto rs = db.OpenRecordset(kByNumber, number);
     rs->setAuditScreen(screen);
     rs->AddNew();
     rs->setValue("icm_ID", number);
@@ -78,7 +77,7 @@ CollectionResult recordCollection(clsCurrentDb& db, const CollectionDraft& draft
 CollectionDeleteOutcome deleteCollection(clsCurrentDb& db, const QString& number, const QString& screen)
 {
     Transaction t(db);
-    auto rs = db.OpenRecordset(kByNumber, adOpenKeyset, adLockOptimistic, number);
+    auto rs = db.OpenRecordset(kByNumber, number);
     if (rs->RecordCount() == 0) return CollectionDeleteOutcome::AlreadyGone;
     rs->setAuditScreen(screen);
     rs->Delete();      // writes the audit record inside this transaction
@@ -88,7 +87,7 @@ CollectionDeleteOutcome deleteCollection(clsCurrentDb& db, const QString& number
 
 std::optional<StoredCollection> findCollection(clsCurrentDb& db, const QString& number)
 {
-    auto rs = db.OpenRecordset(kByNumber, adOpenKeyset, adLockOptimistic, number);
+    auto rs = db.OpenRecordset(kByNumber, number);
     if (rs->RecordCount() == 0) return std::nullopt;
     const auto amount = currencyOf(rs->value("icm_money"));
     if (!amount) throw DbError("溢出");

@@ -126,7 +126,7 @@ QVariant numberParam(const QString& text)
 // The contracts that name a unit (all columns), for the sold check.
 RecordsetPtr contractsOfUnit(clsCurrentDb& db, const QString& unit)
 {
-    return db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", 1, 3, unit.trimmed());
+    return db.OpenRecordset("select 合同.* from 合同 where 合同.Pct_houseID = ?", unit.trimmed());
 }
 
 // The sold check of signing and amending, run inside their write transaction on the contracts that
@@ -191,7 +191,7 @@ ContractResult heldRefusal() { return refused(ContractOutcome::UnitHeld, kHeldUn
 // transaction: a row that cannot be stored undoes the whole contract.
 QStringList storeNewPlan(clsCurrentDb& db, qint32 id, const QVector<PlanRowDraft>& plan)
 {
-    auto rs = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, qlonglong(id));
+    auto rs = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", qlonglong(id));
     rs->setAudited(false);   // part of the contract's record
     const PlanColumns c(*rs);
     QStringList changes;
@@ -334,11 +334,13 @@ Entered<Currency> enteredAmount(Currency amount) { return {amount.toString(), am
 
 QString nextContractNumber(clsCurrentDb& db)
 {
-    auto rs = db.OpenRecordset("select * from 合同", 1, 3);
-    if (rs->RecordCount() == 0) return "1";   // the very first contract
-    rs->MoveLast();
-    const qint64 last = rs->value(columnOf(*rs, "Pct_ID")).toLongLong();
+    // The highest number in use is the last row of the table in key order; max() finds it from the
+    // key's index instead of reading every contract (on launch day each workstation asks for it).
+    auto rs = db.OpenRecordset("select max(Pct_ID) from 合同");
+    const QVariant highest = rs->value(0);
     rs->Close();
+    if (highest.isNull()) return "1";   // the very first contract
+    const qint64 last = highest.toLongLong();
     const auto next = last < INT32_MAX ? std::optional<qint64>(last + 1) : std::nullopt;
     if (!next) throw DbError("合同编号溢出。");
     return QString::number(*next);
@@ -358,8 +360,7 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
         refuseHeldUnit(db, d.unit);
         rs->setAudited(false);   // one record for the contract and its plan, below
         const ContractColumns c(*rs);
-        auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID",
-                                      1, 3, d.unit);
+        auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID", d.unit);
         const int askingPrice = columnOf(*house, "hos_price");
         rs->AddNew();
         house->MoveFirst();
@@ -396,7 +397,7 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
         // already holds is refused by the table's key: say so and offer the next free number.
         if (inserting) {
             try {
-                if (db.OpenRecordset("select 合同.Pct_ID from 合同 where 合同.Pct_ID = ?", 1, 3, qlonglong(*inserting))
+                if (db.OpenRecordset("select 合同.Pct_ID from 合同 where 合同.Pct_ID = ?", qlonglong(*inserting))
                         ->RecordCount() > 0) {
                     ContractResult r;
                     r.outcome = ContractOutcome::NumberTaken;
@@ -428,7 +429,7 @@ ContractResult amendContract(clsCurrentDb& db, const ContractDraft& d, const QSt
         Transaction t(db);
         const std::optional<qint32> own = toInteger(n.toDouble());
         if (unitSold(*contractsOfUnit(db, d.unit), d.unit, own)) return soldRefusal();
-        auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
+        auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", n);
         const ContractColumns c(*rs);
         refuseHeldUnit(db, d.unit, rs->value(c.unit).toString());
         notifyBoardChange(db, rs->value(c.unit).toString());
@@ -450,7 +451,7 @@ ContractResult amendContract(clsCurrentDb& db, const ContractDraft& d, const QSt
         const QString key = rs->RecordCount() > 0 ? rs->auditKey() : d.number;
         rs->Close();
 
-        auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
+        auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", n);
         plan->setAudited(false);
         const PlanColumns pc(*plan);
         const int count = plan->RecordCount();
@@ -496,7 +497,7 @@ ContractResult voidContract(clsCurrentDb& db, const QString& number, const QStri
         const QVariant n = numberParam(number);
         // The contract and its plan rows go together or not at all.
         Transaction t(db);
-        auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", 1, 3, n);
+        auto rs = db.OpenRecordset("select * from 合同 where 合同.Pct_ID = ?", n);
         rs->setAudited(false);   // one record for the contract and its plan, below
         const ContractColumns c(*rs);
         rs->MoveFirst();
@@ -505,7 +506,7 @@ ContractResult voidContract(clsCurrentDb& db, const QString& number, const QStri
         rs->Delete();
         QStringList changes = rs->lastChanges();
         rs->Close();
-        auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
+        auto plan = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", n);
         plan->setAudited(false);
         const int count = plan->RecordCount();
         plan->MoveFirst();
@@ -528,8 +529,7 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
     r.number = number;
     const QVariant n = numberParam(number);
     try {
-        auto rs = db.OpenRecordset("select 合同.*,楼盘.* from 合同,楼盘 where 合同.Pct_ID = ? and 合同.Pct_houseID = 楼盘.hos_id",
-                                   1, 3, n);
+        auto rs = db.OpenRecordset("select 合同.*,楼盘.* from 合同,楼盘 where 合同.Pct_ID = ? and 合同.Pct_houseID = 楼盘.hos_id", n);
         r.queried = true;
         const ContractColumns c(*rs);
         r.unit = rs->text(c.unit);
@@ -550,8 +550,7 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
         r.hasContract = true;
 
         rs = db.OpenRecordset("select 客户资料.* ,合同.* ,售楼人员.* from 客户资料, 合同,售楼人员 where  合同.Pct_ID = ? and "
-                              "合同.pct_buyerid = 客户资料.Hon_ID and 合同.Pct_salesID = 售楼人员.Sal_ID",
-                              1, 3, n);
+                              "合同.pct_buyerid = 客户资料.Hon_ID and 合同.Pct_salesID = 售楼人员.Sal_ID", n);
         const int buyerName = columnOf(*rs, "Hon_name"), salespersonName = columnOf(*rs, "Sal_name");
         r.buyerName = rs->text(buyerName);
         r.salespersonName = rs->text(salespersonName);
@@ -559,8 +558,7 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
         r.hasNames = true;
 
         rs = db.OpenRecordset("select 合同.*,楼盘.*,户型.* from 合同,楼盘,户型 where  合同.Pct_ID = ? and "
-                              "合同.Pct_houseID = 楼盘.hos_id  and 楼盘.hos_hstid = 户型.Hst_ID",
-                              1, 3, n);
+                              "合同.Pct_houseID = 楼盘.hos_id  and 楼盘.hos_hstid = 户型.Hst_ID", n);
         const int price = columnOf(*rs, "hos_price"), area = columnOf(*rs, "Hst_buildarea"),
                   type = columnOf(*rs, "Hst_type");
         r.unitPrice = rs->text(price);
@@ -575,7 +573,7 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
         return r;
     }
     try {
-        auto rs = db.OpenRecordset("select 预计付款.* from 预计付款 where 预计付款.Add_pactid = ?", 1, 3, n);
+        auto rs = db.OpenRecordset("select 预计付款.* from 预计付款 where 预计付款.Add_pactid = ?", n);
         const PlanColumns c(*rs);
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
             r.plan.push_back({rs->text(c.date), rs->text(c.amount), rs->text(c.paid)});

@@ -258,7 +258,7 @@ ImportPlan planImport(clsCurrentDb& db, const ImportOptions& options)
     // What the database holds now: rows by key, and for units the unit types they may name.
     QHash<QString, QVariantList> existing;
     {
-        auto rs = db.OpenRecordset("select * from " + table->name, adOpenKeyset, adLockReadOnly);
+        auto rs = db.OpenRecordset("select * from " + table->name);
         for (int i = 0; i < rs->RecordCount(); ++i) {
             QVariantList values;
             for (int c = 0; c < table->columns.size(); ++c) values << rs->row(i).value(c);

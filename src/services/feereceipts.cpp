@@ -35,13 +35,13 @@ QString feeNumberText(qint64 number)
 
 qint64 firstFeeNumber(clsCurrentDb& db)
 {
-    auto rs = db.OpenRecordset("select count(*) as receipts from " + kTable, adOpenForwardOnly, adLockReadOnly);
+    auto rs = db.OpenRecordset("select count(*) as receipts from " + kTable);
     return rs->value("receipts").toLongLong() + 1;
 }
 
 qint64 nextFreeFeeNumber(clsCurrentDb& db)
 {
-    auto rs = db.OpenRecordset("select max(fee_ID) as highest from " + kTable, adOpenForwardOnly, adLockReadOnly);
+    auto rs = db.OpenRecordset("select max(fee_ID) as highest from " + kTable);
     const QVariant v = rs->RecordCount() > 0 ? rs->value("highest") : QVariant();
     const qint64 highest = v.isValid() && !v.isNull() ? v.toLongLong() : 0;
     if (highest >= std::numeric_limits<qint32>::max()) throw DbError("收费单号溢出。");
@@ -83,7 +83,7 @@ FeeResult saveFeeReceipt(clsCurrentDb& db, const FeeReceipt& receipt, const QStr
     // workstation's receipt) is refused instead of storing two receipts under one number. The check
     // and the receipt share one write transaction: no other workstation can store the number between.
     Transaction t(db);
-    auto rs = db.OpenRecordset("select * from " + kTable + " where fee_ID = ?", adOpenKeyset, adLockOptimistic,
+    auto rs = db.OpenRecordset("select * from " + kTable + " where fee_ID = ?",
                                receipt.number);
     if (rs->RecordCount() > 0) {
         if (receipt.savedHere) {

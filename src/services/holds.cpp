@@ -13,7 +13,7 @@ UnitHeldError::UnitHeldError() : std::runtime_error(kHeldUnitRefusal.toStdString
 
 bool isHeld(clsCurrentDb& db, const QString& unit)
 {
-    return db.OpenRecordset("select hold_houseID from " + kHoldTable + " where hold_houseID = ?", 1, 1,
+    return db.OpenRecordset("select hold_houseID from " + kHoldTable + " where hold_houseID = ?",
                             QVariantList{unit})
                ->RecordCount() > 0;
 }
@@ -27,7 +27,7 @@ void refuseHeldUnit(clsCurrentDb& db, const QString& unit, const QString& curren
 namespace {
 bool isSold(clsCurrentDb& db, const QString& unit)
 {
-    return db.OpenRecordset("select Pct_ID from 合同 where Pct_houseID = ?", 1, 1, QVariantList{unit})->RecordCount() > 0;
+    return db.OpenRecordset("select Pct_ID from 合同 where Pct_houseID = ?", QVariantList{unit})->RecordCount() > 0;
 }
 }  // namespace
 
@@ -36,7 +36,7 @@ HoldOutcome holdUnit(clsCurrentDb& db, const QString& unit, const QString& reaso
 {
     // The sold check and the hold share the write lock with signing: one of the two wins.
     Transaction t(db);
-    if (db.OpenRecordset("select hos_id from 楼盘 where hos_id = ?", 1, 1, QVariantList{unit})->RecordCount() == 0)
+    if (db.OpenRecordset("select hos_id from 楼盘 where hos_id = ?", QVariantList{unit})->RecordCount() == 0)
         return HoldOutcome::NoSuchUnit;
     if (isSold(db, unit)) return HoldOutcome::Sold;
     if (isHeld(db, unit)) return HoldOutcome::AlreadyHeld;
@@ -54,8 +54,7 @@ HoldOutcome holdUnit(clsCurrentDb& db, const QString& unit, const QString& reaso
 HoldOutcome releaseUnit(clsCurrentDb& db, const QString& unit, const QString& screen)
 {
     Transaction t(db);
-    auto rs = db.OpenRecordset("select hold_reason, hold_user, hold_time from " + kHoldTable + " where hold_houseID = ?",
-                               1, 1, QVariantList{unit});
+    auto rs = db.OpenRecordset("select hold_reason, hold_user, hold_time from " + kHoldTable + " where hold_houseID = ?", QVariantList{unit});
     if (rs->RecordCount() == 0) return HoldOutcome::NotHeld;
     QStringList changes{auditChange("hold_reason", rs->value(0), QVariant()),
                         auditChange("hold_user", rs->value(1), QVariant()),

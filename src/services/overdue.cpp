@@ -99,7 +99,7 @@ OverdueResult findOverdue(clsCurrentDb& db, const OverdueCriteria& criteria)
 {
     if (!criteria.asOf.isValid()) throw DbError("截止日期无效。");
     const OverdueStatement st = overdueStatement(db.dialect(), criteria);
-    RecordsetPtr rs = db.OpenRecordset(st.sql, 1, 1, st.params);
+    RecordsetPtr rs = db.OpenRecordset(st.sql, st.params);
     OverdueResult result;
     result.contracts.reserve(rs->RecordCount());
     for (const Row& row : rs->rows()) {
@@ -142,8 +142,7 @@ QVector<OverduePlanLine> planLines(clsCurrentDb& db, qint64 contractId, const QD
 {
     const QString order = db.dialect().appendOrder();
     RecordsetPtr rs = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?" +
-                                           (order.isEmpty() ? QString() : " order by " + order),
-                                       1, 1, QVariantList{contractId});
+                                           (order.isEmpty() ? QString() : " order by " + order), QVariantList{contractId});
     QVector<OverduePlanLine> lines;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         OverduePlanLine l;
@@ -164,8 +163,7 @@ QVector<CollectionLine> collectionLines(clsCurrentDb& db, qint64 contractId)
 {
     const QString order = db.dialect().appendOrder();
     RecordsetPtr rs = db.OpenRecordset("select * from 收款登记 where 收款登记.icm_pactid = ?" +
-                                           (order.isEmpty() ? QString() : " order by " + order),
-                                       1, 1, QVariantList{contractId});
+                                           (order.isEmpty() ? QString() : " order by " + order), QVariantList{contractId});
     QVector<CollectionLine> lines;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) lines.push_back({rs->value(3), rs->value(4)});
     rs->Close();

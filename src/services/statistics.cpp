@@ -60,8 +60,7 @@ SalesStatistics computeStatistics(clsCurrentDb& db, const StatisticsCriteria& c)
                 " as priceunits from 合同 left join 楼盘 on 合同.Pct_houseID = 楼盘.hos_id "
                 "left join 户型 on 楼盘.hos_hstid = 户型.Hst_ID "
                 "where 合同.Pct_pactdate between ? and ?" + where +
-                " group by 合同.Pct_pactdate, 合同.Pct_salesID, 户型.Hst_ID, 户型.Hst_buildarea",
-            adOpenKeyset, adLockReadOnly, p);
+                " group by 合同.Pct_pactdate, 合同.Pct_salesID, 户型.Hst_ID, 户型.Hst_buildarea", p);
         QHash<QString, SalespersonFigures> staff;
         for (int i = 0; i < rs->RecordCount(); ++i) {
             const Row& r = rs->row(i);
@@ -83,7 +82,7 @@ SalesStatistics computeStatistics(clsCurrentDb& db, const StatisticsCriteria& c)
             f.contracts += n;
             f.amount = add(f.amount, amount);
         }
-        auto names = db.OpenRecordset("select Sal_ID, Sal_name from 售楼人员", adOpenKeyset, adLockReadOnly);
+        auto names = db.OpenRecordset("select Sal_ID, Sal_name from 售楼人员");
         for (int i = 0; i < names->RecordCount(); ++i) {
             auto it = staff.find(names->row(i).value(0).toString());
             if (it != staff.end()) it->name = names->row(i).value(1).toString();
@@ -103,8 +102,7 @@ SalesStatistics computeStatistics(clsCurrentDb& db, const StatisticsCriteria& c)
         const QString where = buildingFilter("合同.Pct_houseID", c, p);
         auto rs = db.OpenRecordset("select 预计付款.Add_date, " + sumUnits("预计付款.Add_money") +
                                        " as dueunits from 预计付款 join 合同 on 预计付款.Add_pactid = 合同.Pct_ID "
-                                       "where 预计付款.Add_date between ? and ?" + where + " group by 预计付款.Add_date",
-                                   adOpenKeyset, adLockReadOnly, p);
+                                       "where 预计付款.Add_date between ? and ?" + where + " group by 预计付款.Add_date", p);
         for (int i = 0; i < rs->RecordCount(); ++i) {
             const QDate day = rs->row(i).value(0).toDate();
             if (!day.isValid() || !months.contains(monthOf(day))) continue;
@@ -118,8 +116,7 @@ SalesStatistics computeStatistics(clsCurrentDb& db, const StatisticsCriteria& c)
         const QString where = buildingFilter("收款登记.icm_houseID", c, p);
         auto rs = db.OpenRecordset("select 收款登记.icm_date, " + sumUnits("收款登记.icm_money") +
                                        " as paidunits from 收款登记 where 收款登记.icm_date between ? and ?" + where +
-                                       " group by 收款登记.icm_date",
-                                   adOpenKeyset, adLockReadOnly, p);
+                                       " group by 收款登记.icm_date", p);
         for (int i = 0; i < rs->RecordCount(); ++i) {
             const QDate day = rs->row(i).value(0).toDate();
             const Currency paid = Currency::fromUnits(rs->row(i).value(1).toLongLong());
@@ -135,8 +132,7 @@ SalesStatistics computeStatistics(clsCurrentDb& db, const StatisticsCriteria& c)
         const QString where = buildingFilter("合同.Pct_houseID", c, p);
         auto rs = db.OpenRecordset("select " + sumUnits("预计付款.Add_money") +
                                        " as overdueunits from 预计付款 join 合同 on 预计付款.Add_pactid = 合同.Pct_ID "
-                                       "where 预计付款.Add_date < ? and trim(coalesce(预计付款.Add_paid, '')) <> '是'" + where,
-                                   adOpenKeyset, adLockReadOnly, p);
+                                       "where 预计付款.Add_date < ? and trim(coalesce(预计付款.Add_paid, '')) <> '是'" + where, p);
         if (rs->RecordCount() > 0) s.amountOverdue = Currency::fromUnits(rs->row(0).value(0).toLongLong());
     }
     // The stock: units, those a contract names, those held from sale; per unit type.
@@ -149,8 +145,7 @@ SalesStatistics computeStatistics(clsCurrentDb& db, const StatisticsCriteria& c)
             "sum(case when sold.h is null and " + kHoldTable + ".hold_houseID is not null then 1 else 0 end) as heldcount "
             "from 楼盘 left join (select distinct Pct_houseID as h from 合同) sold on sold.h = 楼盘.hos_id "
             "left join " + kHoldTable + " on " + kHoldTable + ".hold_houseID = 楼盘.hos_id where 1 = 1" + where +
-                " group by 楼盘.hos_hstid order by 楼盘.hos_hstid",
-            adOpenKeyset, adLockReadOnly, p);
+                " group by 楼盘.hos_hstid order by 楼盘.hos_hstid", p);
         for (int i = 0; i < rs->RecordCount(); ++i) {
             const Row& r = rs->row(i);
             UnitTypeFigures t;

@@ -46,17 +46,17 @@ QString userClassName(const QVariant& level)
 
 bool userNameTaken(clsCurrentDb& db, const QString& name)
 {
-    return db.OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, name)->RecordCount() > 0;
+    return db.OpenRecordset(kByName, name)->RecordCount() > 0;
 }
 
 bool removesLastSuperAdministrator(clsCurrentDb& db, const QString& name)
 {
-    auto named = db.OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, name);
+    auto named = db.OpenRecordset(kByName, name);
     bool namedIsSuper = false;
     for (named->MoveFirst(); !named->Eof(); named->MoveNext())
         if (named->value("UserLevel").toInt() == 1) namedIsSuper = true;
     if (!namedIsSuper) return false;
-    auto supers = db.OpenRecordset(kSuperAdmins, adOpenKeyset, adLockOptimistic);
+    auto supers = db.OpenRecordset(kSuperAdmins);
     for (supers->MoveFirst(); !supers->Eof(); supers->MoveNext())
         if (supers->value("UserName").toString() != name) return false;
     return true;
@@ -78,7 +78,7 @@ UserResult addUser(clsCurrentDb& db, const NewUser& user, const QString& screen)
     // The name check and the new row share the write transaction: two workstations adding the same
     // name at once do not both succeed.
     Transaction t(db);
-    auto rs = db.OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, user.name);
+    auto rs = db.OpenRecordset(kByName, user.name);
     if (rs->RecordCount() > 0) {
         UserResult r = refusal(UserOutcome::DuplicateName, "库里已经有改用名,请输入新的用户名称!", UserField::Name);
         r.classNumber = level;
@@ -114,7 +114,7 @@ UserResult deleteUser(clsCurrentDb& db, const QString& name, const QString& scre
 
 UserResult checkPassword(clsCurrentDb& db, const QString& name, const QString& oldPassword)
 {
-    auto rs = db.OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, name);
+    auto rs = db.OpenRecordset(kByName, name);
     if (rs->RecordCount() == 0) return refusal(UserOutcome::NoSuchUser, QString());
     rs->MoveFirst();
     if (!matches(rs->value("PassWord").toString(), oldPassword))
@@ -128,7 +128,7 @@ UserResult changePassword(clsCurrentDb& db, const QString& name, const QString& 
     // The check reads the row; the write below changes it only while it is still as read (a password
     // changed meanwhile by another workstation fails as changed meanwhile), so the slow hash checks
     // run without holding the write lock.
-    auto rs = db.OpenRecordset(kByName, adOpenKeyset, adLockOptimistic, name);
+    auto rs = db.OpenRecordset(kByName, name);
     if (rs->RecordCount() == 0) return refusal(UserOutcome::NoSuchUser, QString());
     rs->MoveFirst();
     if (!matches(rs->value("PassWord").toString(), oldPassword))

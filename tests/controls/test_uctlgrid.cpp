@@ -1,6 +1,6 @@
 // The find/filter grid over the sample office: finding, filtering in and out, date ranges,
 // sorting, going back, the history lists and the grid's clicks.
-#include "controls/uctlGrid.h"
+#include "controls/uctlgrid.h"
 #include "core/appservices.h"
 #include "core/db/session.h"
 #include "support/scriptedprompt.h"
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(f.g.accumulatedParams(), QVariantList{param});
         QCOMPARE(f.count(), rows);
         QCOMPARE(f.g.lblCount->text(), "当前显示的记录数为:" + QString::number(rows));
-        QCOMPARE(CurrentDb().OpenRecordset(kCustomers, 1, 3)->RecordCount(), 8);
+        QCOMPARE(CurrentDb().OpenRecordset(kCustomers)->RecordCount(), 8);
     }
 
     void twoFiltersNarrowAndReturnRestoresAll()

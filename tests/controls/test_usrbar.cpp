@@ -1,7 +1,7 @@
 // The record toolbar's add/edit/idle cycle and delete confirmation, and the data combo's list,
 // Enter and leaving check.
-#include "controls/usrBar.h"
-#include "controls/usrCombo.h"
+#include "controls/usrbar.h"
+#include "controls/usrcombo.h"
 #include "core/appservices.h"
 #include "core/db/session.h"
 #include "support/scriptedprompt.h"

@@ -65,7 +65,7 @@ QStringList dump(clsCurrentDb& db)
 {
     QStringList out;
     for (const TableDef& t : schemaTables()) {
-        auto rs = db.OpenRecordset("select * from " + t.name, 1, 1);
+        auto rs = db.OpenRecordset("select * from " + t.name);
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
             QStringList cells;
             for (int i = 0; i < rs->fieldCount(); ++i) cells << rs->text(i);
@@ -111,12 +111,12 @@ private slots:
     {
         TestDb t;
         // A ";" inside a quoted value disappears from the text; a bound value keeps it.
-        auto rs = CurrentDb().OpenRecordset("  select 'a;b' as v, ? as w;  ", 1, 3, QString("c;d"));
+        auto rs = CurrentDb().OpenRecordset("  select 'a;b' as v, ? as w;  ", QString("c;d"));
         QCOMPARE(rs->text(0), QString("ab"));
         QCOMPARE(rs->text(1), QString("c;d"));
         // ExeSql keeps the text as it is: a ";" inside a literal is stored.
         CurrentDb().ExeSql("insert into 楼盘 values ('0101;101', 'A1', 1)");
-        auto back = CurrentDb().OpenRecordset("select * from 楼盘", 1, 3);
+        auto back = CurrentDb().OpenRecordset("select * from 楼盘");
         QCOMPARE(back->text(0), QString("0101;101"));
     }
 
@@ -124,7 +124,7 @@ private slots:
     {
         TestDb t;
         for (const TableDef& table : schemaTables()) {
-            auto rs = CurrentDb().OpenRecordset("select * from " + table.name, 1, 3);
+            auto rs = CurrentDb().OpenRecordset("select * from " + table.name);
             QCOMPARE(rs->fieldCount(), table.columns.size());
             for (int i = 0; i < table.columns.size(); ++i)
                 QVERIFY2(rs->fieldName(i).compare(table.columns[i].name, Qt::CaseInsensitive) == 0,
@@ -136,8 +136,7 @@ private slots:
     {
         TestDb t(true);
         auto a = CurrentDb().OpenRecordset(
-            "select 合同.*,楼盘.*,户型.* from 合同,楼盘,户型 where 合同.Pct_ID = ? and 合同.Pct_houseID = 楼盘.hos_id and 楼盘.hos_hstid = 户型.Hst_ID",
-            1, 3, 1);
+            "select 合同.*,楼盘.*,户型.* from 合同,楼盘,户型 where 合同.Pct_ID = ? and 合同.Pct_houseID = 楼盘.hos_id and 楼盘.hos_hstid = 户型.Hst_ID", 1);
         QCOMPARE(a->fieldCount(), 25);
         QCOMPARE(a->RecordCount(), 1);
         QCOMPARE(a->fieldName(18).toLower(), QString("hos_price"));
@@ -148,13 +147,12 @@ private slots:
         QCOMPARE(a->text(22), QString("二室二厅"));
 
         auto b = CurrentDb().OpenRecordset(
-            "select 客户资料.* ,合同.* ,售楼人员.* from 客户资料, 合同,售楼人员 where 合同.Pct_ID = ? and 合同.pct_buyerid = 客户资料.Hon_ID and 合同.Pct_salesID = 售楼人员.Sal_ID",
-            1, 3, 1);
+            "select 客户资料.* ,合同.* ,售楼人员.* from 客户资料, 合同,售楼人员 where 合同.Pct_ID = ? and 合同.pct_buyerid = 客户资料.Hon_ID and 合同.Pct_salesID = 售楼人员.Sal_ID", 1);
         QCOMPARE(b->fieldCount(), 38);
         QCOMPARE(b->text(1), QString("王建国"));
         QCOMPARE(b->text(30), QString("赵敏"));
 
-        auto c = CurrentDb().OpenRecordset("select * from 合同,楼盘 where 合同.Pct_salesID = ? and 合同.Pct_houseID = 楼盘.hos_id", 1, 3,
+        auto c = CurrentDb().OpenRecordset("select * from 合同,楼盘 where 合同.Pct_salesID = ? and 合同.Pct_houseID = 楼盘.hos_id",
                                            QString("S001"));
         QCOMPARE(c->fieldCount(), 19);
         QCOMPARE(c->fieldName(4).toLower(), QString("pct_price"));
@@ -170,17 +168,17 @@ private slots:
             CurrentDb().ExeSql("insert into 收费 (fee_ID, fee_houseID, Fee_date, fee_cabletv, fee_phone, fee_gas, fee_public, fee_other, fee_deposit) values (?, 'u', '2026-01-01', 0, 0, 0, 0, 0, 0)", id);
         for (int n : {3, 1, 2})
             CurrentDb().ExeSql("insert into 预计付款 values (7, '2026-01-01', ?, '否')", n);
-        auto types = CurrentDb().OpenRecordset("select * from 户型", 1, 3);
+        auto types = CurrentDb().OpenRecordset("select * from 户型");
         QStringList ids;
         for (types->MoveFirst(); !types->Eof(); types->MoveNext()) ids << types->text(0);
         QCOMPARE(ids, QStringList({"A10", "A2", "B2", "a1"}));
-        auto fees = CurrentDb().OpenRecordset("select * from 收费", 1, 3);
+        auto fees = CurrentDb().OpenRecordset("select * from 收费");
         QList<qlonglong> nums;
         for (fees->MoveFirst(); !fees->Eof(); fees->MoveNext()) nums << fees->value(0).toLongLong();
         QCOMPARE(nums, QList<qlonglong>({1, 2, 10, 33}));
         fees->MoveLast();
         QCOMPARE(fees->value(0).toLongLong(), 33);     // "last contract + 1" relies on this
-        auto plan = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款");
         QStringList amounts;
         for (plan->MoveFirst(); !plan->Eof(); plan->MoveNext()) amounts << plan->text(2);
         QCOMPARE(amounts, QStringList({"3", "1", "2"}));
@@ -189,7 +187,7 @@ private slots:
     void valuesComeBackInTheirTextForms()
     {
         TestDb t;
-        auto rs = CurrentDb().OpenRecordset("select * from 户型", 1, 3);
+        auto rs = CurrentDb().OpenRecordset("select * from 户型");
         rs->AddNew();
         rs->setValue(0, "A1");
         rs->setValue(1, 89.9f);
@@ -197,29 +195,29 @@ private slots:
         rs->setValue(3, "复    式");
         rs->setValue(5, "A1");
         rs->Update();
-        auto fresh = CurrentDb().OpenRecordset("select Hst_ID, Hst_buildarea, Hst_buildarea - Hst_usearea as shared, Hst_memo from 户型", 1, 3);
+        auto fresh = CurrentDb().OpenRecordset("select Hst_ID, Hst_buildarea, Hst_buildarea - Hst_usearea as shared, Hst_memo from 户型");
         QCOMPARE(fresh->text(1), QString("89.9"));
         QVERIFY(fresh->isNull(3));
         QCOMPARE(fresh->text(3), QString());
         QCOMPARE(singleText(float(fresh->value(1).toDouble()) - float(70.3f)), QString("19.6"));
         QCOMPARE(doubleText(fresh->value(2).toDouble()), QString("19.5999984741211"));
 
-        auto units = CurrentDb().OpenRecordset("select * from 楼盘", 1, 3);
+        auto units = CurrentDb().OpenRecordset("select * from 楼盘");
         units->AddNew();
         units->setValue(0, "01010101");
         units->setValue(1, "A1");
         units->setValue(2, 3000.5);
         units->Update();
-        auto customers = CurrentDb().OpenRecordset("select * from 客户资料", 1, 3);
+        auto customers = CurrentDb().OpenRecordset("select * from 客户资料");
         customers->AddNew();
         customers->setValue(0, "110");
         customers->setValue(1, "王");
         customers->setValue(2, "男");
         customers->setValue(6, QDate(2003, 8, 17));
         customers->Update();
-        auto back = CurrentDb().OpenRecordset("select * from 楼盘", 1, 3);
+        auto back = CurrentDb().OpenRecordset("select * from 楼盘");
         QCOMPARE(back->text(2), QString("3000.5"));
-        auto c = CurrentDb().OpenRecordset("select * from 客户资料", 1, 3);
+        auto c = CurrentDb().OpenRecordset("select * from 客户资料");
         QCOMPARE(c->text(6), QString("2003/8/17"));
         QCOMPARE(c->value(6).toDate(), QDate(2003, 8, 17));
         for (int col : {3, 4, 5, 7, 8, 9, 10, 11}) QVERIFY(c->isNull(col));
@@ -231,14 +229,14 @@ private slots:
         // Two identical plan rows: changing one leaves the other.
         CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 100, '否')");
         CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 100, '否')");
-        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 1);
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1);
         plan->MoveFirst();
         plan->setValue(3, "是");
         plan->Update();
         QCOMPARE(plan->text(3), QString("是"));
         plan->MoveNext();
         plan->Delete();
-        auto back = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+        auto back = CurrentDb().OpenRecordset("select * from 预计付款");
         QCOMPARE(back->RecordCount(), 1);
         QCOMPARE(back->text(3), QString("是"));
     }
@@ -248,12 +246,12 @@ private slots:
         TestDb t;
         for (const char* paid : {"否", "否", "是"})
             CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 100, ?)", QString(paid));
-        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 1);
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1);
         plan->MoveFirst();
         plan->MoveNext();
         plan->setValue(3, "已付");
         plan->Update();
-        auto back = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+        auto back = CurrentDb().OpenRecordset("select * from 预计付款");
         QStringList flags;
         for (back->MoveFirst(); !back->Eof(); back->MoveNext()) flags << back->text(3);
         QCOMPARE(flags, QStringList({"否", "已付", "是"}));
@@ -262,14 +260,14 @@ private slots:
     void rowChangedOrRemovedMeanwhileIsNotOverwritten()
     {
         TestDb t(true);
-        auto mine = CurrentDb().OpenRecordset("select * from 楼盘", 1, 3);
+        auto mine = CurrentDb().OpenRecordset("select * from 楼盘");
         auto other = t.otherWorkstation();
         other->ExeSql("update 楼盘 set hos_price = 9999 where hos_id = '01010101'");
         mine->MoveFirst();
         mine->setValue(2, 1.0);
         QVERIFY_THROWS_EXCEPTION(DbError, mine->Update());
         mine->CancelUpdate();
-        auto check = CurrentDb().OpenRecordset("select hos_price from 楼盘 where hos_id = ?", 1, 3, QString("01010101"));
+        auto check = CurrentDb().OpenRecordset("select hos_price from 楼盘 where hos_id = ?", QString("01010101"));
         QCOMPARE(check->text(0), QString("9999"));
 
         other->ExeSql("delete from 楼盘 where hos_id = '01010102'");
@@ -281,14 +279,14 @@ private slots:
         mine->MoveNext();
         mine->setValue(2, 5000.25);
         mine->Update();
-        auto saved = CurrentDb().OpenRecordset("select hos_price from 楼盘 where hos_id = ?", 1, 3, QString("01010201"));
+        auto saved = CurrentDb().OpenRecordset("select hos_price from 楼盘 where hos_id = ?", QString("01010201"));
         QCOMPARE(saved->text(0), QString("5000.25"));
     }
 
     void rowAddedThenChangedInTheSameRecordset()
     {
         TestDb t;
-        auto rs = CurrentDb().OpenRecordset("select * from 户型", 1, 3);
+        auto rs = CurrentDb().OpenRecordset("select * from 户型");
         rs->AddNew();
         rs->setValue(0, "X");
         rs->setValue(1, 12.3f);
@@ -298,7 +296,7 @@ private slots:
         rs->Update();
         rs->setValue(3, "三室二厅");
         rs->Update();
-        auto back = CurrentDb().OpenRecordset("select * from 户型", 1, 3);
+        auto back = CurrentDb().OpenRecordset("select * from 户型");
         QCOMPARE(back->RecordCount(), 1);
         QCOMPARE(back->text(3), QString("三室二厅"));
         QCOMPARE(back->text(1), QString("12.3"));
@@ -310,23 +308,23 @@ private slots:
         for (int n : {5, 3, 9, 1})
             CurrentDb().ExeSql("insert into 预计付款 values (?, '2026-01-01', ?, '否')", n == 9 ? 8 : 7, n);
         // Rows changed in place, through a recordset and by a statement, keep their places.
-        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        auto plan = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 7);
         plan->MoveFirst();
         plan->setValue(3, "是");
         plan->Update();
         CurrentDb().ExeSql("update 预计付款 set Add_money = Add_money + 100 where Add_money = ?", 3.0);
         auto other = t.otherWorkstation();
-        auto theirs = other->OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        auto theirs = other->OpenRecordset("select * from 预计付款 where Add_pactid = ?", 7);
         theirs->MoveLast();
         theirs->setValue(2, 2.5);
         theirs->Update();
-        auto all = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+        auto all = CurrentDb().OpenRecordset("select * from 预计付款");
         QCOMPARE(all->fieldCount(), 4);
         QStringList seen;
         for (all->MoveFirst(); !all->Eof(); all->MoveNext())
             seen << all->text(0) + ":" + all->text(2) + ":" + all->text(3);
         QCOMPARE(seen, QStringList({"7:5:是", "7:103:否", "8:9:否", "7:2.5:否"}));
-        auto one = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        auto one = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 7);
         QStringList amounts;
         for (one->MoveFirst(); !one->Eof(); one->MoveNext()) amounts << one->text(2);
         QCOMPARE(amounts, QStringList({"5", "103", "2.5"}));
@@ -340,7 +338,7 @@ private slots:
         one->setValue(2, 4.0);
         one->setValue(3, "否");
         one->Update();
-        auto back = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, 7);
+        auto back = CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 7);
         amounts.clear();
         for (back->MoveFirst(); !back->Eof(); back->MoveNext()) amounts << back->text(2);
         QCOMPARE(amounts, QStringList({"5", "2.5", "4"}));
@@ -366,7 +364,7 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, text);
         TestDb t;
-        auto rs = CurrentDb().OpenRecordset("select * from 合同", 1, 3);
+        auto rs = CurrentDb().OpenRecordset("select * from 合同");
         rs->AddNew();
         const QVariantList base{5, "01010101", "110", "S001", 4430.0, QVariant(), 0.0, QVariant(), QVariant(),
                                 QVariant(), QVariant(), "贷款", QVariant(), QDate(2026, 1, 2), QDate(2026, 1, 3)};
@@ -376,7 +374,7 @@ private slots:
         rs->Update();
         QCOMPARE(rs->text(column), text);
         auto other = t.otherWorkstation();
-        auto back = other->OpenRecordset("select * from 合同 where Pct_ID = ?", 1, 3, 5);
+        auto back = other->OpenRecordset("select * from 合同 where Pct_ID = ?", 5);
         QCOMPARE(back->text(column), text);
         QCOMPARE(back->isNull(back->fieldIndex(column)), stored.isNull());
         // The stored row is found again by its original values (the next save is not refused).
@@ -399,7 +397,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(DbError, Transaction{*other});
             QVERIFY(waited.elapsed() >= 250);
             // Reading is not blocked, and sees nothing uncommitted.
-            QCOMPARE(other->OpenRecordset("select * from 预计付款", 1, 3)->RecordCount(), 0);
+            QCOMPARE(other->OpenRecordset("select * from 预计付款")->RecordCount(), 0);
             mine.commit();
         }
         // The refused attempt left no transaction open behind it.
@@ -408,7 +406,7 @@ private slots:
             other->ExeSql("insert into 预计付款 values (2, '2026-01-01', 1, '否')");
             theirs.commit();
         }
-        QCOMPARE(CurrentDb().OpenRecordset("select * from 预计付款", 1, 3)->RecordCount(), 2);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 预计付款")->RecordCount(), 2);
     }
 
     void copyToTheEngineAndBackKeepsEveryRow()
@@ -436,7 +434,7 @@ private slots:
             QCOMPARE(dump(to), original);
             // The next login user gets a number after the copied ones.
             to.ExeSql("insert into tblUser (UserName, PassWord, UserLevel, userID) values ('new', 'x', 3, 3)");
-            auto ids = to.OpenRecordset("select id from tblUser order by id", 1, 1);
+            auto ids = to.OpenRecordset("select id from tblUser order by id");
             ids->MoveLast();
             QCOMPARE(ids->value(0).toLongLong(), 3);
             to.ExeSql("delete from tblUser where UserName = 'new'");
@@ -467,8 +465,8 @@ private slots:
             QVERIFY2(e.description().contains("tblUser") && e.description().contains("没有复制任何数据"),
                      qPrintable(e.description()));
         }
-        QCOMPARE(CurrentDb().OpenRecordset("select * from 合同", 1, 3)->RecordCount(), 0);
-        QCOMPARE(CurrentDb().OpenRecordset("select * from tblUser", 1, 3)->RecordCount(), 1);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 合同")->RecordCount(), 0);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from tblUser")->RecordCount(), 1);
     }
 
     void copyThatFailsLeavesTheServerUntouched()
@@ -553,23 +551,23 @@ private slots:
         {
             Transaction tx(CurrentDb());
             CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 1, '否')");
-            auto inside = CurrentDb().OpenRecordset("select * from 预计付款", 1, 3);
+            auto inside = CurrentDb().OpenRecordset("select * from 预计付款");
             QCOMPARE(inside->RecordCount(), 1);
         }
-        QCOMPARE(CurrentDb().OpenRecordset("select * from 预计付款", 1, 3)->RecordCount(), 0);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 预计付款")->RecordCount(), 0);
         {
             Transaction tx(CurrentDb());
             CurrentDb().ExeSql("insert into 预计付款 values (1, '2026-01-01', 1, '否')");
             tx.commit();
         }
         auto other = t.otherWorkstation();
-        QCOMPARE(other->OpenRecordset("select * from 预计付款", 1, 3)->RecordCount(), 1);
+        QCOMPARE(other->OpenRecordset("select * from 预计付款")->RecordCount(), 1);
     }
 
     void firstUserHasHashedDefaultPassword()
     {
         TestDb t;
-        auto rs = CurrentDb().OpenRecordset("select * from tblUser where UserName = ?", 1, 3, QString("admin"));
+        auto rs = CurrentDb().OpenRecordset("select * from tblUser where UserName = ?", QString("admin"));
         QCOMPARE(rs->RecordCount(), 1);
         QCOMPARE(rs->text("UserLevel"), QString("1"));
         const QString stored = rs->text("PassWord");

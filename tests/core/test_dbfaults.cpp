@@ -70,7 +70,7 @@ struct WaiterInstalled {
 
 int rowCount(clsCurrentDb& db, const QString& table)
 {
-    return db.OpenRecordset("select count(*) from " + table, 1, 1)->value(0).toInt();
+    return db.OpenRecordset("select count(*) from " + table)->value(0).toInt();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -129,9 +129,9 @@ private slots:
     {
         if (onServer()) QSKIP("a fault of the file engine");
         TestDb t(true);
-        const int page = CurrentDb().OpenRecordset("select rootpage from sqlite_master where name = 'tblUser'", 1, 1)
+        const int page = CurrentDb().OpenRecordset("select rootpage from sqlite_master where name = 'tblUser'")
                              ->value(0).toInt();
-        const int pageSize = CurrentDb().OpenRecordset("PRAGMA page_size", 1, 1)->value(0).toInt();
+        const int pageSize = CurrentDb().OpenRecordset("PRAGMA page_size")->value(0).toInt();
         ReleaseCurrentDb();
         {
             QFile f(t.path());
@@ -141,7 +141,7 @@ private slots:
         }
         ScriptedPrompt p;
         try {
-            CurrentDb().OpenRecordset("select * from tblUser", 1, 1);
+            CurrentDb().OpenRecordset("select * from tblUser");
             QFAIL("the damaged table was read");
         } catch (const DbError& e) {
             QCOMPARE(int(e.kind()), int(DbErrorKind::Corrupt));
@@ -255,7 +255,7 @@ private slots:
         AnsweringPrompt p;
         p.answer = [](const QString&, int) { return int(vbCancel); };
         try {
-            CurrentDb().OpenRecordset("select * from 户型", 1, 1);
+            CurrentDb().OpenRecordset("select * from 户型");
             QFAIL("read without a file");
         } catch (const ProgramEnded& e) {
             QCOMPARE(e.code, 1);

@@ -2,7 +2,7 @@
 // as tab-separated text, the export of what the grid shows (its column order, hidden columns left
 // out, kinds from the schema), the progress and 取消 of long lists, the failure message, and the
 // printout with its headers repeated on every page (read back with pdftotext).
-#include "controls/uctlGrid.h"
+#include "controls/uctlgrid.h"
 #include "core/appservices.h"
 #include "core/flexgrid.h"
 #include "core/gridexport.h"

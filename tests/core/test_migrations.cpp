@@ -16,7 +16,7 @@ using qv::test::TestDb;
 namespace {
 bool tableExists(clsCurrentDb& db, const QString& name)
 {
-    auto rs = db.OpenRecordset(db.dialect().tableExistsQuery(), 1, 1, name);
+    auto rs = db.OpenRecordset(db.dialect().tableExistsQuery(), name);
     return rs->value(0).toLongLong() > 0;
 }
 
@@ -45,7 +45,7 @@ private slots:
     void previousVersionGetsTheNewTablesOnceAndKeepsItsRows()
     {
         TestDb t(true);
-        const qint64 contracts = CurrentDb().OpenRecordset("select count(*) from 合同", 1, 1)->value(0).toLongLong();
+        const qint64 contracts = CurrentDb().OpenRecordset("select count(*) from 合同")->value(0).toLongLong();
         QVERIFY(contracts > 0);
         makePreviousVersion(CurrentDb());
         QCOMPARE(storedSchemaVersion(CurrentDb()), 0);
@@ -58,9 +58,9 @@ private slots:
         CurrentDb().ExeSql("insert into " + kHoldTable + " values ('01010101', '样板间', 'admin', '2026-12-13 09:00:00')");
         ReleaseCurrentDb();
         QCOMPARE(applyMigrations(CurrentDb()), 0);
-        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from " + kHoldTable, 1, 1)->value(0).toLongLong(), 1);
-        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from 合同", 1, 1)->value(0).toLongLong(), contracts);
-        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from SchemaVersion", 1, 1)->value(0).toLongLong(), 1);
+        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from " + kHoldTable)->value(0).toLongLong(), 1);
+        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from 合同")->value(0).toLongLong(), contracts);
+        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from SchemaVersion")->value(0).toLongLong(), 1);
     }
 
     void secondWorkstationFindsTheMigrationDone()

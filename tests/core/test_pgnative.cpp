@@ -21,7 +21,7 @@ struct Read {
 Read readAll(const QString& sql, const QVariantList& params, bool native)
 {
     setPgNativeReads(native);
-    auto rs = CurrentDb().OpenRecordset(sql, 1, 3, params);
+    auto rs = CurrentDb().OpenRecordset(sql, params);
     setPgNativeReads(true);
     Read out;
     out.names = rs->fieldNames();
@@ -151,7 +151,7 @@ private slots:
         auto failure = [](bool native) {
             setPgNativeReads(native);
             try {
-                CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, QString("不是数字"));
+                CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", QString("不是数字"));
             } catch (const DbError& e) {
                 setPgNativeReads(true);
                 return std::make_pair(int(e.kind()), e.description());
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(native.first >= 0);
         QCOMPARE(native, driver);
         // The session is usable after the failure.
-        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from 预计付款", 1, 3)->value(0).toLongLong(), 0LL);
+        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from 预计付款")->value(0).toLongLong(), 0LL);
     }
 };
 

@@ -14,7 +14,7 @@ QStringList column(Recordset& rs, const QString& field)
     for (int r = 0; r < rs.RecordCount(); ++r) out << cellText(rs.row(r)[rs.fieldIndex(field)], rs.fieldType(rs.fieldIndex(field)));
     return out;
 }
-RecordsetPtr customers() { return CurrentDb().OpenRecordset("select * from 客户资料", 1, 3); }
+RecordsetPtr customers() { return CurrentDb().OpenRecordset("select * from 客户资料"); }
 }  // namespace
 
 class TestRecordsetOps : public QObject {
@@ -68,7 +68,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QStringList, ids);
         test::TestDb db(true);
-        auto rs = CurrentDb().OpenRecordset("select * from 户型", 1, 3);
+        auto rs = CurrentDb().OpenRecordset("select * from 户型");
         rs->setFilter({{field, C(op), value}});
         QCOMPARE(column(*rs, "Hst_ID"), ids);
     }

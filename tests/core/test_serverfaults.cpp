@@ -312,7 +312,7 @@ private slots:
             cluster_->start();
             return int(vbRetry);
         };
-        const int units = CurrentDb().OpenRecordset("select count(*) from 楼盘", 1, 1)->value(0).toInt();
+        const int units = CurrentDb().OpenRecordset("select count(*) from 楼盘")->value(0).toInt();
         QVERIFY(units > 0);
         QCOMPARE(units, cluster_->query("select count(*) from 楼盘").toInt());
         QCOMPARE(p.seen.size(), 1);
@@ -324,10 +324,10 @@ private slots:
     void restartUnderOpenSession()
     {
         AnsweringPrompt p;
-        const int units = CurrentDb().OpenRecordset("select * from 楼盘", 1, 1)->RecordCount();
+        const int units = CurrentDb().OpenRecordset("select * from 楼盘")->RecordCount();
         QVERIFY(units > 0);
         QVERIFY2(cluster_->restart(), qPrintable(cluster_->error));
-        QCOMPARE(CurrentDb().OpenRecordset("select * from 楼盘", 1, 1)->RecordCount(), units);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 楼盘")->RecordCount(), units);
         QCOMPARE(CurrentDb().reconnections(), 1);
         QCOMPARE(p.seen.size(), 0);
 
@@ -385,7 +385,7 @@ private slots:
             cluster_->signalAll(SIGCONT);
             return int(vbRetry);
         };
-        const int units = CurrentDb().OpenRecordset("select * from 楼盘", 1, 1)->RecordCount();
+        const int units = CurrentDb().OpenRecordset("select * from 楼盘")->RecordCount();
         QVERIFY(units > 0);
         QCOMPARE(p.seen.size(), 1);
         QVERIFY2(p.firstAt < 15000, qPrintable(QString::number(p.firstAt)));
@@ -396,7 +396,7 @@ private slots:
         p.seen.clear();
         p.firstAt = -1;
         p.clock.restart();
-        QCOMPARE(CurrentDb().OpenRecordset("select * from 楼盘", 1, 1)->RecordCount(), units);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 楼盘")->RecordCount(), units);
         QCOMPARE(p.seen.size(), 1);
         qInfo("a read on the stopped server asked after %lld ms", p.firstAt);
         QVERIFY2(p.firstAt < 20000, qPrintable(QString::number(p.firstAt)));

@@ -30,7 +30,7 @@ QString engineText(const QString& unit)
 
 Currency readBack(const QString& unit)
 {
-    auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", 1, 1, unit);
+    auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", unit);
     if (rs->RecordCount() != 1) return Currency::fromUnits(-1);
     const QVariant v = rs->value(2);
     if (v.metaType() != QMetaType::fromType<Currency>()) return Currency::fromUnits(-2);
@@ -93,7 +93,7 @@ private slots:
 
         // The same amount as a new row, then found again by its original values when changed.
         {
-            auto rs = CurrentDb().OpenRecordset("select * from 楼盘", 1, 3);
+            auto rs = CurrentDb().OpenRecordset("select * from 楼盘");
             rs->AddNew();
             rs->setValue(0, QString("99999999"));
             rs->setValue(1, QString("A1"));

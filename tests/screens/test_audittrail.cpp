@@ -41,8 +41,7 @@ QVector<AuditRow> auditRows()
 {
     auto rs = CurrentDb().OpenRecordset(
         "select log_user, log_host, log_screen, log_table, log_key, log_action, log_changes from " + kAuditTable +
-            " order by log_id",
-        1, 1);
+            " order by log_id");
     QVector<AuditRow> out;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         out.push_back({rs->text(0), rs->text(1), rs->text(2), rs->text(3), rs->text(4), rs->text(5),
@@ -328,12 +327,12 @@ private slots:
             QV_VERIFY_PROMPTS(p);
         }
         QCOMPARE(auditCount(), before);
-        QCOMPARE(CurrentDb().OpenRecordset("select * from 合同 where Pct_houseID = ?", 1, 1, kUnsold)->RecordCount(), 0);
+        QCOMPARE(CurrentDb().OpenRecordset("select * from 合同 where Pct_houseID = ?", kUnsold)->RecordCount(), 0);
 
         // A single-row save inside a transaction that is abandoned.
         {
             Transaction t(CurrentDb());
-            auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", 1, 3, kUnsold);
+            auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", kUnsold);
             rs->setValue(2, QVariant::fromValue(*Currency::parse("1")));
             rs->Update();
             QCOMPARE(auditCount(), before + 1);   // written, not yet committed
@@ -341,7 +340,7 @@ private slots:
         QCOMPARE(auditCount(), before);
 
         // A save that fails (the row changed meanwhile) leaves neither the change nor a record.
-        auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", 1, 3, kUnsold);
+        auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", kUnsold);
         CurrentDb().ExeSql("update 楼盘 set hos_price = 1 where hos_id = ?", kUnsold);
         rs->setValue(2, QVariant::fromValue(*Currency::parse("2")));
         QVERIFY_THROWS_EXCEPTION(std::exception, rs->Update());
@@ -353,7 +352,7 @@ private slots:
     {
         TestDb db(true);
         CurrentUserName.clear();
-        auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", 1, 3, kUnsold);
+        auto rs = CurrentDb().OpenRecordset("select * from 楼盘 where hos_id = ?", kUnsold);
         rs->setValue(2, QVariant::fromValue(*Currency::parse("5000")));
         rs->Update();
         const AuditRow r = auditRows().last();

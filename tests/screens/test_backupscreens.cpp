@@ -40,7 +40,7 @@ TableCounts countsNow()
 {
     TableCounts counts;
     for (const TableDef& t : schemaTables())
-        counts << qMakePair(t.name, CurrentDb().OpenRecordset("select count(*) from " + t.name, 1, 1)->value(0).toLongLong());
+        counts << qMakePair(t.name, CurrentDb().OpenRecordset("select count(*) from " + t.name)->value(0).toLongLong());
     return counts;
 }
 
@@ -168,7 +168,7 @@ private slots:
         auto expected = saved;
         expected.remove(kAuditTable);
         QCOMPARE(after, expected);
-        auto entry = CurrentDb().OpenRecordset("select log_screen, log_action from 操作日志", 1, 1);
+        auto entry = CurrentDb().OpenRecordset("select log_screen, log_action from 操作日志");
         QCOMPARE(entry->text("log_screen"), QString("数据库恢复"));
         QCOMPARE(entry->text("log_action"), QString("恢复数据库"));
     }

@@ -41,7 +41,7 @@ bool onServer() { return TestDb::engine() == TestDb::Engine::PostgreSQL; }
 QStringList column(const QString& sql, const QVariantList& params = {})
 {
     QStringList out;
-    auto rs = CurrentDb().OpenRecordset(sql, 1, 1, params);
+    auto rs = CurrentDb().OpenRecordset(sql, params);
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->text(0);
     return out;
 }

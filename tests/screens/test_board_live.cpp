@@ -121,7 +121,7 @@ QString stateOf(const SalesBoard& b, const QString& unit)
 QStringList column(const QString& sql)
 {
     QStringList out;
-    auto rs = CurrentDb().OpenRecordset(sql, 1, 1);
+    auto rs = CurrentDb().OpenRecordset(sql);
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->text(0);
     return out;
 }

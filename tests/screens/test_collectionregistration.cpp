@@ -40,7 +40,7 @@ QStringList comboItems(const QComboBox* c)
     return items;
 }
 
-int collections() { return CurrentDb().OpenRecordset("select * from 收款登记", 1, 3)->RecordCount(); }
+int collections() { return CurrentDb().OpenRecordset("select * from 收款登记")->RecordCount(); }
 
 // Chooses a number from Combo1's list the way a user picks it from the drop-down.
 void choose(CollectionRegistration& f, const QString& number)
@@ -106,7 +106,7 @@ void TestFrmshoukuanlogin::saveRecordsACollection()
     QCOMPARE(f.Combo1->currentText(), number);
     QVERIFY(comboItems(f.Combo1).contains(number));
 
-    auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", 1, 3, number);
+    auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = ?", number);
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->value(1).toLongLong(), 3LL);     // the contract of unit 01020302
     QCOMPARE(rs->value(2).toString(), QString("01020302"));
@@ -190,7 +190,7 @@ void TestFrmshoukuanlogin::numbering()
     p.expectMessage("保存成功！", vbExclamation, QString(""));
     f.cmdsave->click();
     QCOMPARE(f.Label5->text(), QString("SK00001"));
-    auto rs = CurrentDb().OpenRecordset("select * from 收款登记", 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from 收款登记");
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->value(1).toLongLong(), 7LL);
     QCOMPARE(rs->value(5).toString(), QString(""));   // manner, collector and payer may stay blank
@@ -213,7 +213,7 @@ void TestFrmshoukuanlogin::showStoredAgain()
     TestDb db(true);
     ScriptedPrompt p;
     CollectionRegistration f;
-    auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = 'SK00002'", 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = 'SK00002'");
     QCOMPARE(rs->RecordCount(), 1);
     choose(f, "SK00002");
     QCOMPARE(f.shownCollection(), QString("SK00002"));
@@ -261,7 +261,7 @@ void TestFrmshoukuanlogin::deleteShown()
     f.cmddel->click();
     QV_VERIFY_PROMPTS(p);
     QCOMPARE(collections(), before - 1);
-    QCOMPARE(CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = 'SK00002'", 1, 3)->RecordCount(), 0);
+    QCOMPARE(CurrentDb().OpenRecordset("select * from 收款登记 where icm_ID = 'SK00002'")->RecordCount(), 0);
     QVERIFY(!comboItems(f.Combo1).contains("SK00002"));
     QVERIFY(f.shownCollection().isEmpty());
     QVERIFY(f.txtloupannum->text().isEmpty() && f.Label5->text().isEmpty() && f.txtprice->text().isEmpty());

@@ -73,13 +73,13 @@ QString signedNumber(ContractRegistration& f) { return f.Label22->text(); }
 
 int count(const QString& sql, const QVariantList& params = {})
 {
-    return CurrentDb().OpenRecordset(sql, 1, 3, params)->RecordCount();
+    return CurrentDb().OpenRecordset(sql, params)->RecordCount();
 }
 
-RecordsetPtr contract(int id) { return CurrentDb().OpenRecordset("select * from 合同 where Pct_ID = ?", 1, 3, id); }
+RecordsetPtr contract(int id) { return CurrentDb().OpenRecordset("select * from 合同 where Pct_ID = ?", id); }
 RecordsetPtr plan(int id)
 {
-    return CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, id);
+    return CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", id);
 }
 
 void pick(ContractRegistration& f, const QString& number)

@@ -55,8 +55,7 @@ private slots:
         s.cmdimport->click();
         QV_VERIFY_PROMPTS(p);
         QVERIFY(!s.cmdimport->isEnabled());   // the same rows are not written twice
-        auto rs = CurrentDb().OpenRecordset("select Hon_name from 客户资料 where Hon_ID = ?", adOpenKeyset,
-                                            adLockReadOnly, QString("330101199001010021"));
+        auto rs = CurrentDb().OpenRecordset("select Hon_name from 客户资料 where Hon_ID = ?", QString("330101199001010021"));
         QCOMPARE(rs->text(0), QString("林一"));
     }
 

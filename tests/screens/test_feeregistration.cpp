@@ -26,7 +26,7 @@ void addFees(int count)
 
 int feeRows()
 {
-    return CurrentDb().OpenRecordset("select * from 收费", 1, 3)->RecordCount();
+    return CurrentDb().OpenRecordset("select * from 收费")->RecordCount();
 }
 
 void fill(FeeRegistration& f, const QString& unit, const QStringList& amounts)
@@ -131,7 +131,7 @@ void TestFrmshoufeilogin::save()
     QCOMPARE(f.Label6->text(), capitals);
     QCOMPARE(f.Label4->text(), QString("000003"));    // not renumbered
 
-    auto rs = CurrentDb().OpenRecordset("select * from 收费 where fee_ID = 3", 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from 收费 where fee_ID = 3");
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->value(1).toString(), QString("01010201"));
     QCOMPARE(rs->value(2).toDate(), QDate(2026, 3, 10));
@@ -227,7 +227,7 @@ void TestFrmshoufeilogin::secondSaveRefused()
     p.expectMessage("收费单号000001已经保存过，不能重复保存！", vbExclamation, QString("出错啦！"));
     f.cmdsave->click();
     QV_VERIFY_PROMPTS(p);
-    auto rs = CurrentDb().OpenRecordset("select * from 收费", 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from 收费");
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->value(3).toDouble(), 300.0);
 }
@@ -252,14 +252,14 @@ void TestFrmshoufeilogin::numberTakenByAnotherWorkstation()
     QV_VERIFY_PROMPTS(p);
     QCOMPARE(f.Label4->text(), QString("000008"));
     QCOMPARE(f.txtmoney[1]->text(), QString("300"));
-    auto rs = CurrentDb().OpenRecordset("select * from 收费", 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from 收费");
     QCOMPARE(rs->RecordCount(), 2);
     QCOMPARE(rs->value(1).toString(), QString("02010601"));
 
     p.expectMessage("保存成功！", vbExclamation, QString(""));
     f.cmdsave->click();
     QV_VERIFY_PROMPTS(p);
-    rs = CurrentDb().OpenRecordset("select * from 收费 where fee_ID = 8", 1, 3);
+    rs = CurrentDb().OpenRecordset("select * from 收费 where fee_ID = 8");
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->value(1).toString(), QString("01010101"));
     QCOMPARE(rs->text(3), QString("300"));

@@ -1,6 +1,6 @@
 // A screen reader announces every entry field and value label of every screen by its caption, not
 // by the frame around it: through the accessibility interface, as an assistive tool reads it.
-#include "controls/uctlGrid.h"
+#include "controls/uctlgrid.h"
 #include "core/fieldcaptions.h"
 #include "core/screentable.h"
 #include "core/db/session.h"

@@ -28,7 +28,7 @@ const QStringList kSexes = {"男", "女"};
 
 QStringList offending(const QString& sql, const QVariantList& params)
 {
-    auto rs = CurrentDb().OpenRecordset(sql, 1, 3, params);
+    auto rs = CurrentDb().OpenRecordset(sql, params);
     QStringList keys;
     for (int i = 0; i < rs->RecordCount(); ++i) keys << rs->row(i).value(0).toString();
     rs->Close();

@@ -198,7 +198,7 @@ int amendWorker(int argc, char** argv)
 QStringList column(clsCurrentDb& db, const QString& sql, const QVariantList& params = {})
 {
     QStringList out;
-    auto rs = db.OpenRecordset(sql, 1, 1, params);
+    auto rs = db.OpenRecordset(sql, params);
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->text(0);
     return out;
 }

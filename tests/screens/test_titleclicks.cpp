@@ -1,7 +1,7 @@
 // A click on a grid's title row is a click on the grid: an empty grid reports "无相关纪录" (and a
 // registration screen enables 修改 and 删除 all the same); a filled one keeps its chosen row; on the
 // find/filter grid a title picks that column's field. Clicks go to the title row's own widget.
-#include "controls/uctlGrid.h"
+#include "controls/uctlgrid.h"
 #include "core/db/session.h"
 #include "registrationfixture.h"
 #include "screens/customer/customerregistration.h"

@@ -65,7 +65,7 @@ struct UserRow {
 QVector<UserRow> storedUsers()
 {
     QVector<UserRow> rows;
-    auto rs = CurrentDb().OpenRecordset("select * from tblUser", 1, 3);
+    auto rs = CurrentDb().OpenRecordset("select * from tblUser");
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         rows.push_back({rs->value("UserName").toString(), rs->value("PassWord").toString(),
                         rs->value("UserLevel").toInt()});
@@ -187,7 +187,7 @@ private slots:
             QCOMPARE(added.name, name);
             const int level = classText == "超级管理员" ? 1 : classText == "管理员" ? 2 : 3;
             QCOMPARE(added.level, level);
-            auto rs = CurrentDb().OpenRecordset("select userID from tblUser where UserName=?", 1, 3, name);
+            auto rs = CurrentDb().OpenRecordset("select userID from tblUser where UserName=?", name);
             QCOMPARE(rs->value(0).toInt(), level);
             QVERIFY(added.password != pw0);
             QVERIFY(added.password.startsWith("$argon2id$"));
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(p.secretInputs(), 2);   // both boxes hide what is typed
 
         // Neither password is stored anywhere in the table, nor (SQLite) anywhere in the file.
-        auto rs = CurrentDb().OpenRecordset("select * from tblUser", 1, 3);
+        auto rs = CurrentDb().OpenRecordset("select * from tblUser");
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
             for (int c = 0; c < rs->fieldCount(); ++c)
                 QVERIFY(!rs->text(c).contains("secret"));

@@ -16,7 +16,7 @@ struct AuditRow {
 inline QVector<AuditRow> auditRows()
 {
     auto rs = CurrentDb().OpenRecordset(
-        "select log_screen, log_table, log_key, log_action, log_changes from " + kAuditTable + " order by log_id", 1, 1);
+        "select log_screen, log_table, log_key, log_action, log_changes from " + kAuditTable + " order by log_id");
     QVector<AuditRow> rows;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         rows.push_back({rs->text("log_screen"), rs->text("log_table"), rs->text("log_key"), rs->text("log_action"),

@@ -13,7 +13,7 @@ namespace qv::test {
 inline QStringList tableRows(clsCurrentDb& db, const TableDef& t)
 {
     QStringList out;
-    auto rs = db.OpenRecordset("select * from " + t.name, 1, 1);
+    auto rs = db.OpenRecordset("select * from " + t.name);
     for (int r = 0; r < rs->RecordCount(); ++r) {
         rs->setAbsolutePosition(r);
         QStringList fields;

@@ -41,7 +41,7 @@ void changeEverything(clsCurrentDb& db)
 // The program's restore entries in the audit trail.
 int restoreEntries(clsCurrentDb& db)
 {
-    return db.OpenRecordset("select count(*) from 操作日志 where log_action = ?", 1, 1, QString("恢复数据库"))
+    return db.OpenRecordset("select count(*) from 操作日志 where log_action = ?", QString("恢复数据库"))
         ->value(0)
         .toInt();
 }
@@ -90,7 +90,7 @@ private slots:
 
         auto other = t.otherWorkstation();
         auto written = [&] {
-            return other->OpenRecordset("select count(*) from 房源保留", 1, 1)->value(0).toLongLong();
+            return other->OpenRecordset("select count(*) from 房源保留")->value(0).toLongLong();
         };
         QTRY_VERIFY_WITH_TIMEOUT(written() > 200, 30000);
 
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(trail.size(), trailBefore.size() + 1);
         QCOMPARE(trail.mid(0, trailBefore.size()), trailBefore);
         auto last = CurrentDb().OpenRecordset(
-            "select log_user, log_screen, log_key, log_action, log_changes from 操作日志 order by log_id desc", 1, 1);
+            "select log_user, log_screen, log_key, log_action, log_changes from 操作日志 order by log_id desc");
         QCOMPARE(last->text("log_action"), QString("恢复数据库"));
         QCOMPARE(last->text("log_user"), QString("admin"));
         QCOMPARE(last->text("log_screen"), QString("数据库恢复"));
@@ -171,7 +171,7 @@ private slots:
 
         // The restored database keeps working: a new row gets the next number after the restored ones.
         CurrentDb().ExeSql("insert into tblUser (UserName, PassWord, UserLevel, userID) values ('next', 'x', 3, 8)");
-        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from tblUser", 1, 1)->value(0).toInt(),
+        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from tblUser")->value(0).toInt(),
                  before["tblUser"].size() + 1);
     }
 
@@ -192,7 +192,7 @@ private slots:
         o.screen = "quvela --restore";
         restoreDatabase(CurrentDb(), saved.file, o);
         QCOMPARE(storedSchemaVersion(CurrentDb()), latestSchemaVersion());
-        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from 房源保留", 1, 1)->value(0).toInt(), 0);
+        QCOMPARE(CurrentDb().OpenRecordset("select count(*) from 房源保留")->value(0).toInt(), 0);
         // The trail starts again with the restore.
         QCOMPARE(restoreEntries(CurrentDb()), 1);
     }
@@ -414,7 +414,7 @@ private slots:
         const QString made = QDir(folder).filePath("Data-20261214-085510.mdb");
         QCOMPARE(qv::test::sqliteTool(made, "pragma integrity_check"), QString("ok"));
         QCOMPARE(qv::test::sqliteTool(made, "select count(*) from 合同"),
-                 QString::number(CurrentDb().OpenRecordset("select count(*) from 合同", 1, 1)->value(0).toInt()));
+                 QString::number(CurrentDb().OpenRecordset("select count(*) from 合同")->value(0).toInt()));
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  (QStringList{"Data-20261203-090000.mdb", "Data-20261214-085510.mdb"}));
 

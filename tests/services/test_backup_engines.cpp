@@ -67,7 +67,7 @@ private slots:
         // The engine's own tool sees the rows, and new rows keep their numbers after the restored ones.
         QCOMPARE(qv::test::toolCount(target.settings(), "预计付款"), qint64(saved["预计付款"].size()));
         CurrentDb().ExeSql("insert into 操作日志 (log_time, log_user, log_action) values ('2026-12-14 08:00:00', 'admin', '新增')");
-        QCOMPARE(CurrentDb().OpenRecordset("select count(distinct log_id) from 操作日志", 1, 1)->value(0).toInt(),
+        QCOMPARE(CurrentDb().OpenRecordset("select count(distinct log_id) from 操作日志")->value(0).toInt(),
                  trail.size() + 1);
         TestDb::setEngine(Engine::SQLite);
     }

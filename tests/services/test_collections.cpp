@@ -29,7 +29,7 @@ void insertCollection(const QString& number)
                        QVariantList{number, kSold});
 }
 
-int collections() { return CurrentDb().OpenRecordset("select icm_ID from 收款登记", 1, 1)->RecordCount(); }
+int collections() { return CurrentDb().OpenRecordset("select icm_ID from 收款登记")->RecordCount(); }
 
 CollectionDraft draft(const QString& unit, const QString& amount)
 {

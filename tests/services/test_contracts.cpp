@@ -28,14 +28,14 @@ const QString kSoldBy2 = QStringLiteral("01010201");            // contract 2's 
 
 int count(const QString& sql, const QVariantList& params = {})
 {
-    return CurrentDb().OpenRecordset(sql, 1, 3, params)->RecordCount();
+    return CurrentDb().OpenRecordset(sql, params)->RecordCount();
 }
 
-RecordsetPtr contract(int id) { return CurrentDb().OpenRecordset("select * from 合同 where Pct_ID = ?", 1, 3, id); }
-RecordsetPtr plan(int id) { return CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", 1, 3, id); }
+RecordsetPtr contract(int id) { return CurrentDb().OpenRecordset("select * from 合同 where Pct_ID = ?", id); }
+RecordsetPtr plan(int id) { return CurrentDb().OpenRecordset("select * from 预计付款 where Add_pactid = ?", id); }
 RecordsetPtr audit(const QString& action)
 {
-    return CurrentDb().OpenRecordset("select * from 操作日志 where log_action = ?", 1, 3, action);
+    return CurrentDb().OpenRecordset("select * from 操作日志 where log_action = ?", action);
 }
 
 // Everything a refused or failed operation must leave as it was.
@@ -47,7 +47,7 @@ struct Snapshot {
         Snapshot s;
         auto rows = [](const QString& sql) {
             QStringList out;
-            auto rs = CurrentDb().OpenRecordset(sql, 1, 3);
+            auto rs = CurrentDb().OpenRecordset(sql);
             for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
                 QStringList fields;
                 for (int i = 0; i < rs->fieldCount(); ++i) fields << rs->text(i);

@@ -46,12 +46,12 @@ const ImportRow* rowNumbered(const ImportPlan& p, int n)
 
 qint64 count(const QString& sql)
 {
-    return CurrentDb().OpenRecordset(sql, adOpenKeyset, adLockReadOnly)->value(0).toLongLong();
+    return CurrentDb().OpenRecordset(sql)->value(0).toLongLong();
 }
 
 QString one(const QString& sql, const QVariantList& params)
 {
-    auto rs = CurrentDb().OpenRecordset(sql, adOpenKeyset, adLockReadOnly, params);
+    auto rs = CurrentDb().OpenRecordset(sql, params);
     return rs->RecordCount() ? rs->text(0) : QString("(no row)");
 }
 

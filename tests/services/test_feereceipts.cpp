@@ -21,7 +21,7 @@ void insertFee(clsCurrentDb& db, qint64 id)
               QVariantList{id, "02010601", "2026-01-01", 1, 0, 0, 0, 0, 0, QVariant(), QVariant()});
 }
 
-int feeRows() { return CurrentDb().OpenRecordset("select fee_ID from 收费", 1, 1)->RecordCount(); }
+int feeRows() { return CurrentDb().OpenRecordset("select fee_ID from 收费")->RecordCount(); }
 
 FeeReceipt receipt(const QString& unit, const QStringList& amounts)
 {
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(result.outcome, FeeOutcome::Saved);
         QCOMPARE(result.message, QString("保存成功！"));
 
-        auto rs = CurrentDb().OpenRecordset("select * from 收费", 1, 1);
+        auto rs = CurrentDb().OpenRecordset("select * from 收费");
         QCOMPARE(rs->RecordCount(), 1);
         QCOMPARE(rs->value("fee_ID").toLongLong(), 3);
         QCOMPARE(rs->text("fee_houseID"), QString("01010201"));

@@ -29,7 +29,7 @@ struct Stored {
 
 QVector<Stored> storedUsers()
 {
-    auto rs = CurrentDb().OpenRecordset("select UserName, PassWord, UserLevel, userID from tblUser order by id", 1, 1);
+    auto rs = CurrentDb().OpenRecordset("select UserName, PassWord, UserLevel, userID from tblUser order by id");
     QVector<Stored> users;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         users.push_back({rs->text("UserName"), rs->text("PassWord"), rs->value("UserLevel").toInt(),

@@ -161,8 +161,7 @@ Check checkLogin(const QString& user, const QString& password)
     for (;;) {
         try {
             // The name is bound, never spliced: a name with a quote is just a name nobody has.
-            auto rs = CurrentDb().OpenRecordset("Select * From tblUser Where UserName=?", adOpenKeyset,
-                                                adLockOptimistic, user);
+            auto rs = CurrentDb().OpenRecordset("Select * From tblUser Where UserName=?", user);
             bool ok = false;
             if (rs->RecordCount() == 1) {
                 rs->MoveFirst();

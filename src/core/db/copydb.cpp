@@ -12,13 +12,13 @@ namespace {
 
 qint64 countRows(clsCurrentDb& db, const QString& table)
 {
-    auto rs = db.OpenRecordset("select count(*) from " + table, 1, 1);
+    auto rs = db.OpenRecordset("select count(*) from " + table);
     return rs->value(0).toLongLong();
 }
 
 bool tableExists(clsCurrentDb& db, const QString& table)
 {
-    auto rs = db.OpenRecordset(db.dialect().tableExistsQuery(), 1, 1, table);
+    auto rs = db.OpenRecordset(db.dialect().tableExistsQuery(), table);
     return rs->RecordCount() > 0 && rs->value(0).toLongLong() > 0;
 }
 

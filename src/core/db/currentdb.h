@@ -15,10 +15,6 @@ class QSqlError;
 
 namespace qv {
 
-// Cursor and lock types older calls still pass (they have no effect; every cursor is client-side).
-enum CursorType { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
-enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3, adLockBatchOptimistic = 4 };
-
 struct ConnectionSettings {
     enum class Engine { SQLite, PostgreSQL } engine = Engine::SQLite;
     QString sqlitePath;
@@ -46,27 +42,10 @@ public:
     {
         return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
     }
-    // Older calls still pass a cursor and a lock type first; they change nothing (every cursor is
-    // client-side) and go once the last caller has dropped them. Two whole numbers right after the
-    // statement are taken as these, never as bound values.
-    RecordsetPtr OpenRecordset(const QString& sql, int, int, const QVariantList& params = {})
-    {
-        return OpenRecordset(sql, params);
-    }
+    // TEMPORARY: catches a call still passing the old cursor and lock arguments.
+    RecordsetPtr OpenRecordset(const QString& sql, int, int) = delete;
     template <typename... P>
-    RecordsetPtr OpenRecordset(const QString& sql, int, int, const P&... params)
-    {
-        return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
-    }
-    RecordsetPtr OpenRecordset(const QString& sql, CursorType, LockType, const QVariantList& params = {})
-    {
-        return OpenRecordset(sql, params);
-    }
-    template <typename... P>
-    RecordsetPtr OpenRecordset(const QString& sql, CursorType, LockType, const P&... params)
-    {
-        return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
-    }
+    RecordsetPtr OpenRecordset(const QString& sql, int, int, const P&... params) = delete;
     // The texts of the first column of a result (null as an empty text), for long pick lists; the
     // SQL text is cleaned as for OpenRecordset.
     TextColumn ReadTextColumn(const QString& sql, const QVariantList& params = {});

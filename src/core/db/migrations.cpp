@@ -10,14 +10,14 @@ const char* const kVersionTable = "SchemaVersion";
 
 bool versionTableExists(clsCurrentDb& db)
 {
-    auto rs = db.OpenRecordset(db.dialect().tableExistsQuery(), 1, 1, QString(kVersionTable));
+    auto rs = db.OpenRecordset(db.dialect().tableExistsQuery(), QString(kVersionTable));
     return rs->RecordCount() > 0 && rs->value(0).toLongLong() > 0;
 }
 
 int readVersion(clsCurrentDb& db)
 {
     if (!versionTableExists(db)) return 0;
-    auto rs = db.OpenRecordset(QString("select max(sv_version) from ") + kVersionTable, 1, 1);
+    auto rs = db.OpenRecordset(QString("select max(sv_version) from ") + kVersionTable);
     return rs->RecordCount() > 0 ? rs->value(0).toInt() : 0;
 }
 

@@ -59,7 +59,7 @@ UserAdministration::UserAdministration(QWidget* parent) : QWidget(parent)
 void UserAdministration::reloadUsers()
 {
     if (UserRecordset) UserRecordset->Close();
-    UserRecordset = CurrentDb().OpenRecordset(kSelectUsers, adOpenKeyset, adLockOptimistic);
+    UserRecordset = CurrentDb().OpenRecordset(kSelectUsers);
     auditScreen_ = windowTitle();
     fillList();
 }

@@ -209,7 +209,7 @@ void ContractRegistration::formLoad()
     try {
         auto& db = CurrentDb();
         const auto fill = [&db](QComboBox* combo, const QString& sql) {
-            auto rs = db.OpenRecordset(sql, 1, 3);
+            auto rs = db.OpenRecordset(sql);
             QStringList items;
             for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) items << rs->text(0);
             rs->Close();

@@ -1,4 +1,4 @@
-#include "controls/usrBar.h"
+#include "controls/usrbar.h"
 #include "core/appservices.h"
 #include "core/prompt.h"
 #include <QPointer>

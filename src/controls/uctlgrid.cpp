@@ -1,4 +1,4 @@
-#include "controls/uctlGrid.h"
+#include "controls/uctlgrid.h"
 #include "controls/datebox.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
@@ -309,7 +309,7 @@ void uctlGrid::load(const QString& sql, const QVariantList& params, bool refillF
 {
     if (CurrentUserName.isEmpty()) return;
     try {
-        bind(CurrentDb().OpenRecordset(sql, adOpenKeyset, adLockOptimistic, params));
+        bind(CurrentDb().OpenRecordset(sql, params));
         loaded_ = true;
         if (refillFields) {
             Combo1->clear();
@@ -459,7 +459,7 @@ void uctlGrid::filter(bool include, bool fromEnter)
         }
         QVariantList params;
         const QString sql = buildQuery(base, conditions, range, &params);
-        RecordsetPtr rs = CurrentDb().OpenRecordset(sql, adOpenKeyset, adLockOptimistic, params);
+        RecordsetPtr rs = CurrentDb().OpenRecordset(sql, params);
         // Only a query that ran becomes the accumulated one.
         filtered_ = true;
         accBase_ = base;

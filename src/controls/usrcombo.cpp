@@ -1,4 +1,4 @@
-#include "controls/usrCombo.h"
+#include "controls/usrcombo.h"
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/db/dberror.h"
@@ -62,7 +62,7 @@ void usrCombo::loadList()
 {
     if (CurrentUserName.isEmpty()) return;
     try {
-        RecordsetPtr rs = CurrentDb().OpenRecordset(dataSource_, adOpenKeyset, adLockOptimistic);
+        RecordsetPtr rs = CurrentDb().OpenRecordset(dataSource_);
         Combo1->clear();
         QString first;
         bool any = false;
