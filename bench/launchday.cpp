@@ -22,10 +22,10 @@
 #include "core/appservices.h"
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
-#include "core/dberror.h"
+#include "core/db/dberror.h"
 #include "core/flexgrid.h"
 #include "core/prompt.h"
-#include "screens/sales/frmhetonglogin.h"
+#include "screens/sales/contractregistration.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -123,7 +123,7 @@ public:
     void reopen()
     {
         screen_.reset();
-        screen_ = std::make_unique<frmhetonglogin>();
+        screen_ = std::make_unique<ContractRegistration>();
     }
 
     SigningResult sign(const Signing& s)
@@ -170,7 +170,7 @@ public:
 
 private:
     Prompt& prompt_;
-    std::unique_ptr<frmhetonglogin> screen_ = std::make_unique<frmhetonglogin>();
+    std::unique_ptr<ContractRegistration> screen_ = std::make_unique<ContractRegistration>();
 };
 
 int workstationMain(const QStringList& args)

@@ -356,7 +356,7 @@ struct Criterion {
     QString label;
     std::function<void(QWidget*)> set;   // option and values; the bench then presses `button`
     const char* button = "cmdfind";
-    std::function<void(QWidget*)> press;  // instead of a button (a grid click)
+    std::function<void(QWidget*)> press = {};  // instead of a button (a grid click)
 };
 struct Screen {
     QString name;
@@ -477,7 +477,7 @@ struct CaseRow {
     int rows = -1;
     int roundTrips = -1;
     double rsCpu = 0, rsWall = 0, cpu = 0, wall = 0, cliCpu = 0, cliWall = 0, floorCpu = 0, floorWall = 0;
-    QStringList sql;
+    QStringList sql = {};
 };
 
 // The in-process time of the statements alone: each opened as a recordset and closed.

@@ -2,9 +2,9 @@
 // customers. Runs on a fresh sample database in a temporary folder, or on a given Data.mdb folder.
 //
 //   controls_demo [--folder <program folder holding Data.mdb>] [--screenshot <file.png>]
-#include "controls/uctlGrid.h"
-#include "controls/usrBar.h"
-#include "controls/usrCombo.h"
+#include "controls/uctlgrid.h"
+#include "controls/usrbar.h"
+#include "controls/usrcombo.h"
 #include "core/appservices.h"
 #include "core/db/createdb.h"
 #include "core/db/currentdb.h"

@@ -134,8 +134,8 @@ private slots:
         auto& db = CurrentDb();
         db.ExeSql("insert into 预计付款 (Add_pactid, Add_date, Add_money, Add_paid) values (?, ?, ?, ?)",
                   QVariantList{7, QDate(2021, 3, 4), QVariant::fromValue(Currency::parse("12.5").value()), "是"});
-        for (const QString& column : {"Add_pactid", "Add_date", "Add_money", "Add_paid"}) {
-            const QString sql = "select " + column + " from 预计付款";
+        for (const char* column : {"Add_pactid", "Add_date", "Add_money", "Add_paid"}) {
+            const QString sql = QString("select ") + column + " from 预计付款";
             setPgNativeReads(false);
             const TextColumn driver = db.ReadTextColumn(sql);
             setPgNativeReads(true);

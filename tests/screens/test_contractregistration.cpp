@@ -69,8 +69,6 @@ void fillContract(ContractRegistration& f, const QString& unit)
     f.DTPicker2->setDate(QDate(2026, 10, 11));
 }
 
-QString signedNumber(ContractRegistration& f) { return f.Label22->text(); }
-
 int count(const QString& sql, const QVariantList& params = {})
 {
     return CurrentDb().OpenRecordset(sql, params)->RecordCount();

@@ -2,7 +2,6 @@
 // by the frame around it: through the accessibility interface, as an assistive tool reads it.
 #include "controls/uctlgrid.h"
 #include "core/fieldcaptions.h"
-#include "core/screentable.h"
 #include "core/db/session.h"
 #include "app/startup/loginwindow.h"
 #include "app/startup/mainwindow.h"

@@ -2,7 +2,6 @@
 // every screen per class, also when a screen enables them again.
 #include "core/access.h"
 #include "core/flexgrid.h"
-#include "core/screentable.h"
 #include "core/db/session.h"
 #include "app/startup/mainwindow.h"
 #include "screens/admin/useradministration.h"

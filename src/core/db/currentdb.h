@@ -42,7 +42,9 @@ public:
     {
         return OpenRecordset(sql, QVariantList{QVariant::fromValue(params)...});
     }
-    // TEMPORARY: catches a call still passing the old cursor and lock arguments.
+    // Two whole numbers right after the statement were once a cursor and a lock type (without
+    // effect). Refused here, so such a call cannot bind them as values: pass two whole-number
+    // values as a QVariantList.
     RecordsetPtr OpenRecordset(const QString& sql, int, int) = delete;
     template <typename... P>
     RecordsetPtr OpenRecordset(const QString& sql, int, int, const P&... params) = delete;
