@@ -243,9 +243,7 @@ std::optional<ContractDetails> readContractDetails(clsCurrentDb& db, const QStri
         // The reading of the row's fields gives a date and a number only when the stored value is one.
         // (An amount may come as a double or as an exact amount type; a text that is no number fails.)
         const bool dateOk = d.typeId() == QMetaType::QDate && d.toDate().isValid();
-        bool numberOk = false;
-        const double money = m.isNull() || m.typeId() == QMetaType::QString ? 0.0 : m.toDouble(&numberOk);
-        const auto amount = numberOk ? Currency::fromDouble(money) : std::nullopt;
+        const auto amount = m.isNull() || m.typeId() == QMetaType::QString ? std::nullopt : currencyOf(m);
         const bool moneyOk = amount.has_value();
         line.date = dateOk ? dateText(d.toDate()) : QStringLiteral("日期无效");
         line.amount = moneyOk ? amount->toString() : QStringLiteral("金额无效");
