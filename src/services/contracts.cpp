@@ -1,6 +1,7 @@
 #include "services/contracts.h"
 #include "core/db/audit.h"
 #include "core/db/dberror.h"
+#include "model/inputerror.h"
 #include "services/holds.h"
 
 #include <QRegularExpression>
@@ -61,19 +62,19 @@ float singleOf(const QString& text, const QString& what)
 {
     const auto v = parseNumber(text);
     if (!v || std::fabs(*v) > double(FLT_MAX))
-        throw DbError(what + "“" + text + "”不是有效的数字（类型不匹配）。");
+        throw InputError(what + "“" + text + "”不是有效的数字（类型不匹配）。");
     return float(*v);
 }
 
 QVariant amountOf(const Entered<Currency>& e, const QString& what)
 {
-    if (!e.value) throw DbError(what + "“" + e.text + "”不是有效的金额（类型不匹配）。");
+    if (!e.value) throw InputError(what + "“" + e.text + "”不是有效的金额（类型不匹配）。");
     return QVariant::fromValue(*e.value);
 }
 
 QDate dateOf(const Entered<QDate>& e, const QString& what)
 {
-    if (!e.value) throw DbError(what + "“" + e.text + "”不是有效的日期（类型不匹配）。");
+    if (!e.value) throw InputError(what + "“" + e.text + "”不是有效的日期（类型不匹配）。");
     return *e.value;
 }
 
@@ -110,7 +111,7 @@ qint32 contractNumberOf(const QString& text)
 {
     const auto v = parseNumber(text);
     const auto id = v ? toInteger(*v) : std::nullopt;
-    if (!id) throw DbError("合同编号“" + text + "”不是有效的整数（类型不匹配）。");
+    if (!id) throw InputError("合同编号“" + text + "”不是有效的整数（类型不匹配）。");
     return *id;
 }
 
