@@ -74,10 +74,9 @@ QString unitJoins(const Dialect& d, const QString& building, const QDate& asOf, 
 
 // Building area times the price per square metre, both as currency amounts (the area rounded to four
 // decimals first), the product rounded half to even: the unit query's total price.
-std::optional<Currency> unitTotal(float area, double price)
+std::optional<Currency> unitTotal(float area, const std::optional<Currency>& p)
 {
     const auto a = Currency::fromDouble(double(area));
-    const auto p = Currency::fromDouble(price);
     if (!a || !p) return std::nullopt;
     const __int128 prod = __int128(a->units) * p->units;
     __int128 q = prod / 10000;
@@ -148,7 +147,7 @@ QVector<BoardUnit> readBuilding(clsCurrentDb& db, const QString& building, const
         u.typeId = r.value(1).toString();
         if (!r.isNull(3)) u.area = float(r.value(3).toDouble());
         u.layout = r.value(4).toString();
-        if (u.area && !r.isNull(2)) u.total = unitTotal(*u.area, r.value(2).toDouble());
+        if (u.area && !r.isNull(2)) u.total = unitTotal(*u.area, currencyOf(r.value(2)));
         u.state = UnitState(std::clamp(r.value(5).toInt(), 0, kUnitStateCount - 1));
         u.contract = r.isNull(6) ? 0 : r.value(6).toLongLong();
         u.holdReason = r.value(7).toString();
@@ -232,7 +231,7 @@ std::optional<ContractDetails> readContractDetails(clsCurrentDb& db, const QStri
     c.buyerMobile = rs->text(4);
     c.salesName = rs->text(5);
     if (!rs->value(6).isNull() && !rs->value(1).isNull())
-        c.total = unitTotal(float(rs->value(6).toDouble()), rs->value(1).toDouble());
+        c.total = unitTotal(float(rs->value(6).toDouble()), currencyOf(rs->value(1)));
     rs->Close();
 
     auto plan = db.OpenRecordset("select 预计付款.Add_date, 预计付款.Add_money, 预计付款.Add_paid from 预计付款 "
