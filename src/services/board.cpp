@@ -161,10 +161,13 @@ QVector<BoardUnit> readBuilding(clsCurrentDb& db, const QString& building, const
 QMap<QString, BoardTotals> readTotals(clsCurrentDb& db, const QDate& asOf, const QString& onlyBuilding)
 {
     QVariantList params;
-    // Area and price of each unit as the cells show them (the area to four decimals), summed by the engine.
+    // Area and price of each unit as the cells show them (the area to four decimals). Each unit's total is
+    // taken in whole ten-thousandths before the engine adds them, so the sum is an exact integer on both
+    // engines and never a binary fraction.
     const QString sql = "select substr(u.hos_id, 1, 2) as b, " + kStateCase +
                         " as st, count(*) as units, sum(cast(t.Hst_buildarea as numeric)) as area, "
-                        "sum(round(cast(t.Hst_buildarea as numeric), 4) * u.hos_price) as price" +
+                        "cast(sum(cast(round(round(cast(t.Hst_buildarea as numeric), 4) * u.hos_price * 10000) as bigint))"
+                        " as bigint) as price" +
                         unitJoins(db.dialect(), onlyBuilding, asOf, params) + " group by 1, 2";
     auto rs = db.OpenRecordset(sql, params);
     QMap<QString, BoardTotals> out;
@@ -174,7 +177,7 @@ QMap<QString, BoardTotals> readTotals(clsCurrentDb& db, const QDate& asOf, const
         StateTotals& t = out[r.value(0).toString()].byState[st];
         t.count += r.value(2).toLongLong();
         t.area += r.value(3).toDouble();
-        t.price += r.value(4).toDouble();
+        t.price = t.price + Currency::fromUnits(r.value(4).toLongLong());
     }
     return out;
 }

@@ -43,12 +43,12 @@ struct BoardUnit {
 struct StateTotals {
     qint64 count = 0;
     double area = 0;     // square metres
-    double price = 0;    // yuan
+    Currency price;      // the units' totals (area x asking price, each to four decimals) added up exactly
     void add(const StateTotals& o)
     {
         count += o.count;
         area += o.area;
-        price += o.price;
+        price = price + o.price;
     }
 };
 struct BoardTotals {

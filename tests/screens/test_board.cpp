@@ -194,7 +194,7 @@ private slots:
             const int expected = (stateName(UnitState(s)) == state ? 1 : 0) + (s == int(UnitState::ForSale) ? 1 : 0);
             QCOMPARE(b.byState[s].count, qint64(expected));
         }
-        QCOMPARE(b.all().price, 2 * 391065.0);   // 89.9 m2 x 4350, the unit query's total, per unit
+        QCOMPARE(b.all().price, *Currency::parse("782130"));   // 89.9 m2 x 4350, the unit query's total, per unit
 
         // The details list the rows, marking the overdue ones; unreadable values say so.
         const auto details = readContractDetails(CurrentDb(), unit, kAsOf);
@@ -301,13 +301,13 @@ private slots:
                 StateTotals& s = fromCells.byState[int(u.state)];
                 ++s.count;
                 s.area += Currency::fromDouble(*u.area)->toDouble();
-                s.price += u.total->toDouble();
+                s.price = s.price + *u.total;
             }
         const BoardTotals dev = b.developmentTotals();
         for (int s = 0; s < kUnitStateCount; ++s) {
             QCOMPARE(dev.byState[s].count, fromCells.byState[s].count);
             QVERIFY2(qAbs(dev.byState[s].area - fromCells.byState[s].area) < 0.005, qPrintable(QString::number(s)));
-            QVERIFY2(qAbs(dev.byState[s].price - fromCells.byState[s].price) < 0.005, qPrintable(QString::number(s)));
+            QCOMPARE(dev.byState[s].price, fromCells.byState[s].price);
         }
         QCOMPARE(dev.byState[int(UnitState::Sold)].count, qint64(2));
         QCOMPARE(b.gridTotals->item(int(UnitState::Overdue), 0)->text(), QString("1"));

@@ -28,7 +28,15 @@ const QString kCaption = QStringLiteral("销控表");
 constexpr int kUnitRole = Qt::UserRole + 1;   // a cell's unit number
 
 QString areaText(double v) { return QString::number(v, 'f', 2); }
-QString moneyText(double v) { return QString::number(v, 'f', 2); }
+// An amount to the fen, rounded half to even from its exact ten-thousandths.
+QString moneyText(Currency c)
+{
+    const qint64 u = c.units < 0 ? -c.units : c.units;
+    qint64 fen = u / 100;
+    const qint64 rest = u % 100;
+    if (rest > 50 || (rest == 50 && (fen & 1))) ++fen;
+    return QString("%1%2.%3").arg(c.units < 0 && fen ? "-" : "").arg(fen / 100).arg(fen % 100, 2, 10, QChar('0'));
+}
 
 QString cellText(const BoardUnit& u)
 {
