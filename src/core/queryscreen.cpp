@@ -214,12 +214,12 @@ int integerValue(const QString& text)
     return *v;
 }
 
-double currencyValue(const QString& text)
+QVariant currencyValue(const QString& text)
 {
     numberOf(text);
     const std::optional<Currency> c = Currency::parse(text.trimmed());
     if (!c) throw InputError(kOverflow);
-    return c->toDouble();
+    return QVariant::fromValue(*c);   // bound as the exact amount, as the registration screens store it
 }
 
 QString likeLiteral(const QString& text) { return likeLiteral(text, CurrentDb().dialect()); }

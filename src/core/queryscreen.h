@@ -115,8 +115,8 @@ QString typedText(const QComboBox* combo);
 // throws InputError("类型不匹配"), a value out of range InputError("溢出").
 int shortValue(const QString& text);
 int integerValue(const QString& text);
-// A currency amount (four decimals), passed to the engine as a double.
-double currencyValue(const QString& text);
+// A currency amount (four decimals), bound as the exact amount.
+QVariant currencyValue(const QString& text);
 // likeLiteral for the program-wide session's engine.
 QString likeLiteral(const QString& text);
 
