@@ -21,27 +21,19 @@ const QString kContractTable = QStringLiteral("合同");
 const QString kPlanTable = QStringLiteral("预计付款");
 const QString kPaidNo = QStringLiteral("否");
 
-// A column's place in a result, found once by its name; a result without it is a fault of this
-// program's SQL, reported as the recordset reports an unknown field.
-int columnOf(const Recordset& rs, const QString& name)
-{
-    const int i = rs.fieldIndex(name);
-    if (i < 0) throw DbError("在对应所需名称或序数的集合中，未找到项目（" + name + "）。");
-    return i;
-}
 
 // The columns of 合同 this work reads and writes.
 struct ContractColumns {
     int id, unit, buyer, salesperson, price, discount, cashDiscount, parkNo, parkPrice, baseNo, basePrice,
         payMode, bank, presignDate, signDate;
     explicit ContractColumns(const Recordset& rs)
-        : id(columnOf(rs, "Pct_ID")), unit(columnOf(rs, "Pct_houseID")), buyer(columnOf(rs, "pct_buyerid")),
-          salesperson(columnOf(rs, "Pct_salesID")), price(columnOf(rs, "Pct_price")),
-          discount(columnOf(rs, "Pct_discount")), cashDiscount(columnOf(rs, "Pct_cashdiscount")),
-          parkNo(columnOf(rs, "Pct_parkno")), parkPrice(columnOf(rs, "Pct_parkprice")),
-          baseNo(columnOf(rs, "Pct_baseno")), basePrice(columnOf(rs, "Pct_baseprice")),
-          payMode(columnOf(rs, "Pct_paymode")), bank(columnOf(rs, "Pct_bank")),
-          presignDate(columnOf(rs, "Pct_presigndate")), signDate(columnOf(rs, "Pct_pactdate"))
+        : id(rs.fieldFor("Pct_ID")), unit(rs.fieldFor("Pct_houseID")), buyer(rs.fieldFor("pct_buyerid")),
+          salesperson(rs.fieldFor("Pct_salesID")), price(rs.fieldFor("Pct_price")),
+          discount(rs.fieldFor("Pct_discount")), cashDiscount(rs.fieldFor("Pct_cashdiscount")),
+          parkNo(rs.fieldFor("Pct_parkno")), parkPrice(rs.fieldFor("Pct_parkprice")),
+          baseNo(rs.fieldFor("Pct_baseno")), basePrice(rs.fieldFor("Pct_baseprice")),
+          payMode(rs.fieldFor("Pct_paymode")), bank(rs.fieldFor("Pct_bank")),
+          presignDate(rs.fieldFor("Pct_presigndate")), signDate(rs.fieldFor("Pct_pactdate"))
     {
     }
 };
@@ -50,8 +42,8 @@ struct ContractColumns {
 struct PlanColumns {
     int contract, date, amount, paid;
     explicit PlanColumns(const Recordset& rs)
-        : contract(columnOf(rs, "Add_pactid")), date(columnOf(rs, "Add_date")), amount(columnOf(rs, "Add_money")),
-          paid(columnOf(rs, "Add_paid"))
+        : contract(rs.fieldFor("Add_pactid")), date(rs.fieldFor("Add_date")), amount(rs.fieldFor("Add_money")),
+          paid(rs.fieldFor("Add_paid"))
     {
     }
 };
@@ -362,7 +354,7 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
         rs->setAudited(false);   // one record for the contract and its plan, below
         const ContractColumns c(*rs);
         auto house = db.OpenRecordset("select 楼盘.*,户型.* from 楼盘,户型 where 楼盘.hos_id = ? and 楼盘.hos_hstid = 户型.Hst_ID", d.unit);
-        const int askingPrice = columnOf(*house, "hos_price");
+        const int askingPrice = house->fieldFor("hos_price");
         rs->AddNew();
         house->MoveFirst();
         rs->setValue(c.price, house->value(askingPrice));
@@ -552,7 +544,7 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
 
         rs = db.OpenRecordset("select 客户资料.* ,合同.* ,售楼人员.* from 客户资料, 合同,售楼人员 where  合同.Pct_ID = ? and "
                               "合同.pct_buyerid = 客户资料.Hon_ID and 合同.Pct_salesID = 售楼人员.Sal_ID", n);
-        const int buyerName = columnOf(*rs, "Hon_name"), salespersonName = columnOf(*rs, "Sal_name");
+        const int buyerName = rs->fieldFor("Hon_name"), salespersonName = rs->fieldFor("Sal_name");
         r.buyerName = rs->text(buyerName);
         r.salespersonName = rs->text(salespersonName);
         rs->Close();
@@ -560,8 +552,8 @@ ContractRecord loadContract(clsCurrentDb& db, const QString& number)
 
         rs = db.OpenRecordset("select 合同.*,楼盘.*,户型.* from 合同,楼盘,户型 where  合同.Pct_ID = ? and "
                               "合同.Pct_houseID = 楼盘.hos_id  and 楼盘.hos_hstid = 户型.Hst_ID", n);
-        const int price = columnOf(*rs, "hos_price"), area = columnOf(*rs, "Hst_buildarea"),
-                  type = columnOf(*rs, "Hst_type");
+        const int price = rs->fieldFor("hos_price"), area = rs->fieldFor("Hst_buildarea"),
+                  type = rs->fieldFor("Hst_type");
         r.unitPrice = rs->text(price);
         r.unitArea = rs->text(area);
         r.unitType = rs->text(type);

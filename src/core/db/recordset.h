@@ -42,6 +42,7 @@ public:
     QString fieldName(int i) const { return names_.value(i); }
     const QStringList& fieldNames() const { return names_; }
     int fieldIndex(const QString& name) const;          // case-insensitive, -1 when absent
+    int fieldFor(const QString& name) const;            // the same, but throws DbError when absent
     ValueType fieldType(int i) const { return types_.value(i, ValueType::Text); }
     // Values in program form: dates as QDate, numbers as double or qlonglong, null as invalid QVariant.
     QVariant value(int i) const;
@@ -159,7 +160,6 @@ private:
     void syncIds() const;
     void markSynced() const;
     void requireNoEdit() const;
-    int fieldFor(const QString& name) const;         // throws DbError for an unknown field
     void sortRows(QVector<Row>& rows, QVector<Bookmark>& ids) const;
     void mergedRows(QVector<Row>& rows, QVector<Bookmark>& ids) const;  // filter undone
     void restoreUnfiltered();
