@@ -12,9 +12,8 @@
 // on units of their own, and a pair of processes races for the same K units (default 15), all started
 // together. Every process drives the real contract screen (新合同, the unit, buyer, salesperson and the
 // plan rows filled in, 签订合同 clicked), as a workstation does; the time of one signing is from the
-// click to the end of its handling (the message shown), as the user waits for it. A signing refused with
-// "合同编号 … 已被其他合同使用" (another workstation took the number shown) is clicked again with the
-// number the screen offers, as the user would: its wait is the sum of both clicks, and it is counted.
+// click to the end of its handling (the message shown), as the user waits for it. A signing whose number another workstation took meanwhile is stored under the next free number (the message
+// says so): it is counted.
 //
 // Afterwards the database is checked with outside readers (sqlite3, psql): no unit sold twice, every
 // contract of the run has its R plan rows and its audit record, no plan row without its contract, and
@@ -100,7 +99,7 @@ struct SigningResult {
     QString message;        // the last message shown
     QString contract;       // the number it was signed under
     double waitMs = 0, cpuMs = 0;
-    int clicks = 0;         // 签订合同 clicks: more than one when another workstation took the number
+    bool renumbered = false;   // stored under the next free number: another workstation took the one shown
 };
 
 // The one place that knows how a signing is done: through the contract screen, as a workstation does.
@@ -108,8 +107,6 @@ struct SigningResult {
 // message come back from the service instead of from the prompt).
 class Workstation {
 public:
-    static constexpr int kMaxClicks = 100;
-
     explicit Workstation(Prompt& prompt) : prompt_(prompt) {}
 
     double newContract()
@@ -139,33 +136,26 @@ public:
         }
         screen_->gridhetong->setRow(rows + 1);
         SigningResult result;
-        for (;;) {
-            prompt_.messages.clear();
-            const double w0 = nowMs(CLOCK_MONOTONIC), c0 = nowMs(CLOCK_PROCESS_CPUTIME_ID);
-            const QString number = screen_->Label22->text();
-            screen_->cmdadd->click();   // 签订合同
-            result.waitMs += nowMs(CLOCK_MONOTONIC) - w0;
-            result.cpuMs += nowMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
-            ++result.clicks;
-            result.message = prompt_.messages.join(" / ");
-            if (prompt_.messages == QStringList{"签订成功！"}) {
-                result.outcome = Outcome::Signed;
-                result.contract = number;
-                return result;
-            }
-            if (prompt_.messages == QStringList{"此房已售出！"}) {
-                result.outcome = Outcome::Sold;
-                return result;
-            }
-            // Another workstation signed under the number shown: the screen offers the next one.
-            if (prompt_.messages.size() == 1 && prompt_.messages[0].startsWith("合同编号 ") &&
-                prompt_.messages[0].contains("已被其他合同使用") && result.clicks < kMaxClicks)
-                continue;
+        prompt_.messages.clear();
+        const double w0 = nowMs(CLOCK_MONOTONIC), c0 = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+        const QString shown = screen_->Label22->text();
+        screen_->cmdadd->click();   // 签订合同
+        result.waitMs = nowMs(CLOCK_MONOTONIC) - w0;
+        result.cpuMs = nowMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        result.message = prompt_.messages.join(" / ");
+        const QString stored = screen_->Label22->text();
+        if (prompt_.messages == QStringList{"签订成功！"} ||
+            prompt_.messages == QStringList{QString("签订成功！合同编号 %1 已被其他合同使用，本合同改用合同编号 %2。").arg(shown, stored)}) {
+            result.outcome = Outcome::Signed;
+            result.contract = stored;
+            result.renumbered = stored != shown;
+        } else if (prompt_.messages == QStringList{"此房已售出！"}) {
+            result.outcome = Outcome::Sold;
+        } else {
             result.outcome = Outcome::Failed;
             if (result.message.isEmpty()) result.message = "(no message)";
-            if (result.clicks >= kMaxClicks) result.message = QString("given up after %1 clicks: ").arg(kMaxClicks) + result.message;
-            return result;
         }
+        return result;
     }
 
 private:
@@ -200,7 +190,7 @@ int workstationMain(const QStringList& args)
         if (r.outcome == Outcome::Failed) ws->reopen();
         const char kind = r.outcome == Outcome::Signed ? 'S' : r.outcome == Outcome::Sold ? 'X' : 'F';
         std::printf("%c %s %s %.3f %.3f %d %.3f %s\n", kind, qPrintable(unit),
-                    r.contract.isEmpty() ? "-" : qPrintable(r.contract), r.waitMs, r.cpuMs, r.clicks, newMs,
+                    r.contract.isEmpty() ? "-" : qPrintable(r.contract), r.waitMs, r.cpuMs, r.renumbered ? 1 : 0, newMs,
                     qPrintable(QString(r.message).replace('\n', ' ')));
         std::fflush(stdout);
     }
@@ -218,7 +208,7 @@ struct Line {
     char kind;
     QString unit, contract, message;
     double waitMs, cpuMs, newMs;
-    int clicks;
+    int renumbered;
 };
 
 QString sqlQuote(const QString& s) { return "'" + QString(s).replace("'", "''") + "'"; }
@@ -382,12 +372,12 @@ int parentMain(QStringList args)
 
     // Figures.
     std::vector<double> wsWait, wsCpu, wsNew, raceWait;
-    int wsSigned = 0, wsFailed = 0, retried = 0, raceSigned = 0, raceSold = 0, raceFailed = 0;
+    int wsSigned = 0, wsFailed = 0, renumbered = 0, raceSigned = 0, raceSold = 0, raceFailed = 0;
     std::map<QString, int> winners;
     QStringList failures, loserMessages;
     for (const Line& l : lines) {
         const bool racer = l.process.startsWith("race");
-        if (l.clicks > 1) ++retried;
+        if (l.renumbered) ++renumbered;
         if (!racer) {
             wsNew.push_back(l.newMs);
             if (l.kind == 'S') {
@@ -423,7 +413,7 @@ int parentMain(QStringList args)
                 percentile(wsCpu, 0.95));
     std::printf("新合同 (the next number, before the signing): median %.1f ms, p95 %.1f ms\n", percentile(wsNew, 0.5),
                 percentile(wsNew, 0.95));
-    std::printf("signings clicked again because another workstation took the number shown: %d\n", retried);
+    std::printf("signings stored under the next free number (another workstation took the number shown): %d\n", renumbered);
     if (race > 0)
         std::printf("racing pair: %d signed, %d refused, %d failed; units with exactly one winner: %d of %d; loser's message: %s; wait median %.1f ms, p95 %.1f ms\n",
                     raceSigned, raceSold, raceFailed, oneWinner, race, qPrintable(loserMessages.join(" | ")),

@@ -343,7 +343,7 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
 {
     if (auto missing = missingField(d, true)) return *missing;
 
-    std::optional<qint32> inserting;   // set while the contract row itself is being stored
+    ContractResult signedAs;
     try {
         // The sold check, the contract row and its plan rows land together or not at all; the
         // transaction's write lock makes the check and the insert one step for all workstations.
@@ -360,7 +360,16 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
         rs->setValue(c.price, house->value(askingPrice));
         house->Close();
 
-        const qint32 id = contractNumberOf(d.number);
+        // The number shown was the next free one when 新合同 was pressed; another workstation may
+        // have signed under it since. Under the write lock the next free number is certain, so the
+        // contract takes it (and the user is told) instead of being refused and tried again.
+        const qint32 shown = contractNumberOf(d.number);
+        qint32 id = shown;
+        if (db.OpenRecordset("select 合同.Pct_ID from 合同 where 合同.Pct_ID = ?", qlonglong(shown))->RecordCount() > 0) {
+            id = contractNumberOf(nextContractNumber(db));
+            signedAs.message = QString("签订成功！合同编号 %1 已被其他合同使用，本合同改用合同编号 %2。").arg(shown).arg(id);
+        }
+        signedAs.number = QString::number(id);
         rs->setValue(c.id, id);
         rs->setValue(c.unit, d.unit);
         rs->setValue(c.buyer, d.buyer);
@@ -374,9 +383,7 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
         rs->setValue(c.bank, textOrNull(d.bank));
         rs->setValue(c.presignDate, d.presignDate);
         rs->setValue(c.signDate, d.signDate);
-        inserting = id;
         rs->Update();
-        inserting.reset();
         QStringList changes = rs->lastChanges();
         rs->Close();
         changes << storeNewPlan(db, id, d.plan);
@@ -386,27 +393,9 @@ ContractResult signContract(clsCurrentDb& db, const ContractDraft& d, const QStr
     } catch (const UnitHeldError&) {
         return heldRefusal();
     } catch (const std::exception& e) {
-        // Everything was rolled back. A number that another workstation (or a picked contract)
-        // already holds is refused by the table's key: say so and offer the next free number.
-        if (inserting) {
-            try {
-                if (db.OpenRecordset("select 合同.Pct_ID from 合同 where 合同.Pct_ID = ?", qlonglong(*inserting))
-                        ->RecordCount() > 0) {
-                    ContractResult r;
-                    r.outcome = ContractOutcome::NumberTaken;
-                    r.nextNumber = nextContractNumber(db);
-                    r.message = QString("合同编号 %1 已被其他合同使用，本合同没有保存。已改用新的合同编号 %2，请核对后再按“签订合同”。")
-                                    .arg(*inserting)
-                                    .arg(r.nextNumber);
-                    return r;
-                }
-            } catch (const std::exception&) {
-                // The look-up failed too: the original failure is the one to show.
-            }
-        }
-        return failed(e);
+        return failed(e);   // everything was rolled back
     }
-    return {};
+    return signedAs;
 }
 
 ContractResult amendContract(clsCurrentDb& db, const ContractDraft& d, const QString& screen)

@@ -63,7 +63,6 @@ enum class ContractOutcome {
     MissingSalesperson,   // "销售人员编号不能为空！"
     UnitSold,             // "此房已售出！": another contract names the unit
     UnitHeld,             // "此房已保留，不能签订合同！"
-    NumberTaken,          // signing: another contract holds the number; nextNumber is offered
     ChangedMeanwhile,     // another workstation changed or removed a row being written
     Failed,               // anything else: an unreadable value, no such contract or unit, the database
 };
@@ -73,11 +72,12 @@ enum class ContractField { None, Unit, Buyer, Salesperson };
 
 struct ContractResult {
     ContractOutcome outcome = ContractOutcome::Ok;
-    // What the user is told: the refusal, or the failure's description. Empty when Ok.
+    // What the user is told: the refusal, or the failure's description. When Ok: empty, or the
+    // success message saying that the contract took another number than the one shown.
     QString message;
     ContractField focus = ContractField::None;
-    // NumberTaken: the next free number, to be shown in place of the taken one.
-    QString nextNumber;
+    // Signing, when Ok: the number the contract was stored under.
+    QString number;
     // Amending: the last plan cell the work reached (row from 1; column 0 date, 1 amount, 2 paid),
     // so the grid's current cell follows it; row 0 when none was reached.
     int planRow = 0;
@@ -89,9 +89,9 @@ struct ContractResult {
 QString nextContractNumber(clsCurrentDb& db);
 
 // Stores the contract with the unit's asking price and its plan rows (all unpaid) under
-// draft.number. Refused when the unit, buyer or salesperson is blank (in that order), when any
-// contract names the unit, when it is held, or when the number is taken. `screen` is the caption
-// the audit trail records.
+// draft.number, or under the next free number when another contract took draft.number meanwhile.
+// Refused when the unit, buyer or salesperson is blank (in that order), when any contract names the
+// unit, or when it is held. `screen` is the caption the audit trail records.
 ContractResult signContract(clsCurrentDb& db, const ContractDraft& draft, const QString& screen);
 // Rewrites contract draft.number and its stored plan rows. Refused when the buyer or salesperson is
 // blank, when another contract names the unit, or when the unit is held (unless it is the

@@ -112,8 +112,8 @@ private slots:
     void signing_unknownUnitStoresNothing();
     void signing_failureStoresNothing_data();
     void signing_failureStoresNothing();
-    void signing_numberTakenRefusedByKey_data();
-    void signing_numberTakenRefusedByKey();
+    void signing_numberTakenGivesTheNextFree_data();
+    void signing_numberTakenGivesTheNextFree();
     void signing_twoWorkstationsRaceForOneUnit();
     void numberReusedAfterVoidingTheLast();
     void cellEditor_enterWalksAndAddsRows();
@@ -453,14 +453,14 @@ void TestContracts::signing_failureStoresNothing()
     QCOMPARE(plan(5)->RecordCount(), 3);
 }
 
-void TestContracts::signing_numberTakenRefusedByKey_data()
+void TestContracts::signing_numberTakenGivesTheNextFree_data()
 {
     QTest::addColumn<bool>("byOtherWorkstation");
     QTest::newRow("another workstation signed number 5") << true;
     QTest::newRow("a picked contract's number") << false;
 }
 
-void TestContracts::signing_numberTakenRefusedByKey()
+void TestContracts::signing_numberTakenGivesTheNextFree()
 {
     QFETCH(bool, byOtherWorkstation);
     TestDb db(true);
@@ -479,22 +479,21 @@ void TestContracts::signing_numberTakenRefusedByKey()
     fillContract(f, kUnsold);
     enterPlan(f, {{"2026/10/11", "100000"}});
     if (!byOtherWorkstation) QTest::keyClick(f.txtinput, Qt::Key_Return);   // the shown plan has a third column
+    // The contract is stored under the next free number, and the user is told so.
+    const QString takenUnit = contract(taken.toInt())->text(1);
     const QString next = byOtherWorkstation ? "6" : "5";
-    p.expectMessage(QString("合同编号 %1 已被其他合同使用，本合同没有保存。已改用新的合同编号 %2，请核对后再按“签订合同”。")
-                        .arg(taken, next),
-                    vbExclamation, kErr);
+    p.expectMessage(QString("签订成功！合同编号 %1 已被其他合同使用，本合同改用合同编号 %2。").arg(taken, next),
+                    vbExclamation, QString());
     QTest::mouseClick(f.cmdadd, Qt::LeftButton);
     QV_VERIFY_PROMPTS(p);
-    QCOMPARE(count("select * from 合同 where Pct_houseID = ?", {kUnsold}), 0);
-    QCOMPARE(plan(taken.toInt())->RecordCount(), byOtherWorkstation ? 0 : 3);   // contract 2's own plan
-    QCOMPARE(f.cmdadd->text(), QString("签订合同"));
     QCOMPARE(f.Label22->text(), next);
-
-    p.expectMessage("签订成功！", vbExclamation, QString());
-    QTest::mouseClick(f.cmdadd, Qt::LeftButton);
-    QV_VERIFY_PROMPTS(p);
+    QCOMPARE(f.cmdadd->text(), QString("新合同"));
     QCOMPARE(contract(next.toInt())->text(1), kUnsold);
     QCOMPARE(plan(next.toInt())->RecordCount(), 1);
+    QCOMPARE(f.combofind->findText(next), f.combofind->count() - 1);
+    // The contract that holds the shown number is untouched, its plan too.
+    QCOMPARE(contract(taken.toInt())->text(1), takenUnit);
+    QCOMPARE(plan(taken.toInt())->RecordCount(), byOtherWorkstation ? 0 : 3);
 }
 
 void TestContracts::signing_twoWorkstationsRaceForOneUnit()

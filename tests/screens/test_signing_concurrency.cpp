@@ -58,7 +58,7 @@ public:
 };
 
 // One workstation: for each unit, 新合同, fill in the unit, buyer, salesperson and three plan rows,
-// 签订合同; after a number clash the screen offers the next number and the user presses 签订合同 again.
+// 签订合同; after a number clash the contract is stored under the next free number.
 int signWorker(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -99,26 +99,23 @@ int signWorker(int argc, char** argv)
             grid->setTextMatrix(r, 1, QString::number(r * 1000 + unit.right(2).toInt()));
         }
         grid->setRow(kPlanRows + 1);
-        for (int attempt = 0;; ++attempt) {
-            const QString number = label22->text();
-            prompt.messages.clear();
-            cmdadd->click();   // 签订合同
-            const QString said = prompt.messages.join(" / ");
-            if (said == "签订成功！") {
-                std::printf("SIGNED %s %s\n", qPrintable(number), qPrintable(unit));
-                break;
-            }
-            if (said == "此房已售出！") {
-                std::printf("SOLD %s\n", qPrintable(unit));
-                break;
-            }
-            if (said.contains(QString("合同编号 %1 已被其他合同使用").arg(number)) && attempt < 50) {
-                std::printf("CLASH %s %s\n", qPrintable(number), qPrintable(unit));
-                continue;   // the screen now shows the next free number
-            }
+        const QString shown = label22->text();
+        prompt.messages.clear();
+        cmdadd->click();   // 签订合同
+        const QString said = prompt.messages.join(" / ");
+        // Another workstation may have signed under the number shown: the contract then takes the
+        // next free one, and the message and the label say which.
+        const QString renumbered =
+            QString("签订成功！合同编号 %1 已被其他合同使用，本合同改用合同编号 %2。").arg(shown, label22->text());
+        if (said == "签订成功！" && label22->text() == shown)
+            std::printf("SIGNED %s %s\n", qPrintable(shown), qPrintable(unit));
+        else if (said == renumbered && label22->text() != shown)
+            std::printf("SIGNED %s %s\nCLASH %s %s\n", qPrintable(label22->text()), qPrintable(unit), qPrintable(shown),
+                        qPrintable(unit));
+        else if (said == "此房已售出！")
+            std::printf("SOLD %s\n", qPrintable(unit));
+        else
             std::printf("ERROR %s: %s\n", qPrintable(unit), qPrintable(said));
-            break;
-        }
         std::fflush(stdout);
     }
     setPromptService(nullptr);
@@ -283,7 +280,7 @@ private slots:
                 QFAIL(qPrintable("refused otherwise: " + line));
             }
         }
-        qInfo("%d signed, %d refused as sold, %d number clashes (retried with the next number)",
+        qInfo("%d signed, %d refused as sold, %d number clashes (stored under the next free number)",
               int(signedUnitOf.size()), sold, clashes);
         // Every free unit sold exactly once; every already sold unit refused everywhere.
         QStringList signedUnits = signedUnitOf.values();

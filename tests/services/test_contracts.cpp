@@ -112,7 +112,7 @@ private slots:
     void sign_storesContractPlanAndOneAuditRecord();
     void sign_refusals_data();
     void sign_refusals();
-    void sign_numberTakenByAnotherWorkstation();
+    void sign_numberTakenMeanwhileTakesTheNextFree();
     void sign_waitsForARacingSaleThenRefuses();
     void amounts_roundTripExactly_data();
     void amounts_roundTripExactly();
@@ -222,26 +222,33 @@ void TestContractService::sign_refusals()
     QVERIFY(Snapshot::take() == before);
 }
 
-void TestContractService::sign_numberTakenByAnotherWorkstation()
+void TestContractService::sign_numberTakenMeanwhileTakesTheNextFree()
 {
     TestDb db(true);
     ContractDraft d = newDraft(nextContractNumber(CurrentDb()), kUnsold);
     d.plan = {planRow("2026/10/11", "100000")};
     db.otherWorkstation()->ExeSql("insert into 合同 values (5, '02020202', 'x', 'S001', 1000, null, 0, null, null, "
                                   "null, null, '贷款', null, '2026-01-01', '2026-01-02', null)");
-    const Snapshot before = Snapshot::take();
-    ContractResult r = signContract(CurrentDb(), d, kScreen);
-    QCOMPARE(r.outcome, ContractOutcome::NumberTaken);
-    QCOMPARE(r.nextNumber, QString("6"));
-    QCOMPARE(r.message,
-             QString("合同编号 5 已被其他合同使用，本合同没有保存。已改用新的合同编号 6，请核对后再按“签订合同”。"));
-    QVERIFY(Snapshot::take() == before);
-
-    d.number = r.nextNumber;
-    r = signContract(CurrentDb(), d, kScreen);
+    const ContractResult r = signContract(CurrentDb(), d, kScreen);
     QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.number, QString("6"));
+    QCOMPARE(r.message, QString("签订成功！合同编号 5 已被其他合同使用，本合同改用合同编号 6。"));
     QCOMPARE(contract(6)->text("Pct_houseID"), kUnsold);
     QCOMPARE(plan(6)->RecordCount(), 1);
+    QCOMPARE(contract(5)->text("Pct_houseID"), QString("02020202"));   // the other workstation's, untouched
+    QCOMPARE(plan(5)->RecordCount(), 0);
+    // The audit record names the number the contract was stored under.
+    auto log = audit("签订合同");
+    QCOMPARE(log->RecordCount(), 1);
+    QCOMPARE(log->text("log_key"), QString("6"));
+
+    // Nothing was taken meanwhile: the number shown is kept, with the plain message.
+    d.number = nextContractNumber(CurrentDb());
+    d.unit = "01010202";   // unsold, not held here
+    const ContractResult plain = signContract(CurrentDb(), d, kScreen);
+    QVERIFY2(plain.ok(), qPrintable(plain.message));
+    QCOMPARE(plain.number, QString("7"));
+    QVERIFY(plain.message.isEmpty());
 }
 
 void TestContractService::sign_waitsForARacingSaleThenRefuses()

@@ -284,10 +284,6 @@ void ContractRegistration::showRefusal(const ContractResult& r)
     case ContractOutcome::UnitHeld:
         msgBox(r.message, vbExclamation, kErrTitle);
         break;
-    case ContractOutcome::NumberTaken:
-        msgBox(r.message, vbExclamation, kErrTitle);
-        Label22->setText(r.nextNumber);
-        break;
     case ContractOutcome::ChangedMeanwhile:
     case ContractOutcome::Failed:
         msgBoxDefaultTitle(r.message);
@@ -427,11 +423,12 @@ void ContractRegistration::signContract()
         return;
     }
 
+    Label22->setText(r.number);   // another than the one shown when that was taken meanwhile
     Label25->setText("已签订");
     const int keep = combofind->currentIndex();
     combofind->addItem(Label22->text());
     combofind->setCurrentIndex(keep);
-    msgBox("签订成功！", vbExclamation, QString());
+    msgBox(r.message.isEmpty() ? QString("签订成功！") : r.message, vbExclamation, QString());
     txtinput->hide();
     setMode(Mode::Browsing);
     cmdmodify->setEnabled(true);
