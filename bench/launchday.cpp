@@ -12,8 +12,9 @@
 // on units of their own, and a pair of processes races for the same K units (default 15), all started
 // together. Every process drives the real contract screen (新合同, the unit, buyer, salesperson and the
 // plan rows filled in, 签订合同 clicked), as a workstation does; the time of one signing is from the
-// click to the end of its handling (the message shown), as the user waits for it. A signing whose number another workstation took meanwhile is stored under the next free number (the message
-// says so): it is counted.
+// click to the end of its handling (the message shown), as the user waits for it. A signing whose
+// number another workstation took meanwhile is stored under the next free number (the message says
+// so): it is counted.
 //
 // Afterwards the database is checked with outside readers (sqlite3, psql): no unit sold twice, every
 // contract of the run has its R plan rows and its audit record, no plan row without its contract, and
