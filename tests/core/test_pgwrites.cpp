@@ -13,7 +13,6 @@
 #include <QtTest>
 #include <cstdio>
 #include <libpq-fe.h>
-#include <thread>
 
 using namespace qv;
 using qv::test::TestDb;
@@ -352,8 +351,9 @@ private slots:
         QVERIFY2(trips[false] > trips[true], qPrintable(QString::number(trips[false])));
     }
 
-    // A notice another workstation sent arrives while this session runs a write of its own: libpq reads
-    // it with the write's answer, and the driver still hands it to the listener.
+    // A notice another workstation sends while this session is inside its write transaction comes to
+    // this session with the answer to its COMMIT: libpq reads it there, and the driver must still hand it
+    // to the listener (nothing more arrives on the socket to make the driver look).
     void noticeArrivingWithAWriteIsDelivered()
     {
         if (!onServer()) QSKIP("notices are the server's");
@@ -366,10 +366,14 @@ private slots:
                 [&](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
                     heard << name + " " + payload.toString();
                 });
-        t.otherWorkstation()->ExeSql(db.dialect().notifyStatement(), QString("quvela_test"), QString("07"));
-        // No event handled meanwhile: the notice waits on this session's socket when the write goes out.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        db.ExeSql(kUnit, QString("01"), QString("A1"), money("1"));
+        {
+            Transaction tx(db);
+            db.ExeSql(kUnit, QString("01"), QString("A1"), money("1"));
+            t.otherWorkstation()->ExeSql(db.dialect().notifyStatement(), QString("quvela_test"), QString("07"));
+            QTest::qWait(100);   // the events of the socket handled: nothing to hear inside the transaction
+            QVERIFY(heard.isEmpty());
+            tx.commit();
+        }
         QTRY_COMPARE(heard, QStringList{"quvela_test 07"});
         driver->unsubscribeFromNotification("quvela_test");
     }
