@@ -275,8 +275,10 @@ void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& par
 
 bool clsCurrentDb::runNative(const QString& sql, const QVariantList& params, int* affected, ReturnedRow* first)
 {
-    if (settings_.engine != ConnectionSettings::Engine::PostgreSQL) return false;
+    if (settings_.engine != ConnectionSettings::Engine::PostgreSQL || !pgWritable(sql)) return false;
     ensureConnected();
+    // Switched off, or a result of the driver's still open: no guard started for nothing.
+    if (!pgNativeConnection(*this)) return false;
     QVariantList bound;
     bound.reserve(params.size());
     for (const QVariant& p : params) bound << dialect_->bindValue(p);
