@@ -1,6 +1,7 @@
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
 #include "core/db/pgnative.h"
+#include "core/db/pgwrite.h"
 #include "core/db/sqlitenative.h"
 #include "core/db/dberror.h"
 #include "core/db/configuration.h"
@@ -272,6 +273,32 @@ void clsCurrentDb::run(QSqlQuery& q, const QString& sql, const QVariantList& par
     execute(q, sql, params);
 }
 
+bool clsCurrentDb::runNative(const QString& sql, const QVariantList& params, int* affected, ReturnedRow* first)
+{
+    if (settings_.engine != ConnectionSettings::Engine::PostgreSQL || !pgWritable(sql)) return false;
+    ensureConnected();
+    // Switched off, or a result of the driver's still open: no guard started for nothing.
+    if (!pgNativeConnection(*this)) return false;
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant& p : params) bound << dialect_->bindValue(p);
+    bool done = false;
+    guarded([&] { done = pgWrite(*this, sql, bound, affected, first); });
+    return done;
+}
+
+void clsCurrentDb::rollbackQuietly()
+{
+    try {
+        if (settings_.engine == ConnectionSettings::Engine::PostgreSQL && pgWrite(*this, "ROLLBACK", {}, nullptr, nullptr))
+            return;
+    } catch (...) {
+        return;
+    }
+    QSqlQuery q(db_);
+    q.exec("ROLLBACK");
+}
+
 void clsCurrentDb::execute(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     q.setForwardOnly(true);
@@ -448,6 +475,8 @@ TextColumn clsCurrentDb::ReadTextColumn(const QString& sql, const QVariantList& 
 
 int clsCurrentDb::ExeSql(const QString& sql, const QVariantList& params)
 {
+    int affected = 0;
+    if (runNative(sql, params, &affected)) return affected;
     QSqlQuery q(db_);
     run(q, sql, params);
     return q.numRowsAffected();
@@ -477,16 +506,15 @@ Transaction::Transaction(clsCurrentDb& db) : db_(db)
     const QString lock = db_.dialect().writeLock();
     if (lock.isEmpty()) return;
     try {
-        QSqlQuery q(db_.connection());
-        db_.execute(q, lock, {});
+        if (!db_.runNative(lock, {}, nullptr)) {
+            QSqlQuery q(db_.connection());
+            db_.execute(q, lock, {});
+        }
     } catch (...) {
         // No destructor runs for a constructor that throws: end the transaction here.
         --db_.transactionDepth_;
         open_ = false;
-        if (!db_.broken_) {
-            QSqlQuery q(db_.connection());
-            q.exec("ROLLBACK");
-        }
+        if (!db_.broken_) db_.rollbackQuietly();
         throw;
     }
 }
@@ -496,8 +524,7 @@ Transaction::~Transaction()
     if (!open_) return;
     --db_.transactionDepth_;
     if (db_.broken_) return;   // the server (or the engine) already dropped the unfinished change
-    QSqlQuery q(db_.connection());
-    q.exec("ROLLBACK");
+    db_.rollbackQuietly();
 }
 
 void Transaction::commit()

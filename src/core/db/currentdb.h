@@ -25,6 +25,7 @@ struct ConnectionSettings {
 };
 
 class DbError;
+struct ReturnedRow;
 
 class clsCurrentDb {
 public:
@@ -66,6 +67,10 @@ public:
 
     // Prepares and runs a statement with bound values; throws DbError on failure.
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    // A data change or transaction statement on a server session in one round trip (core/db/pgwrite.h),
+    // guarded as run() is: the rows it affected and the first row it returned. false when it has to go
+    // through run() instead (a file, or a statement or value that path does not take).
+    bool runNative(const QString& sql, const QVariantList& params, int* affected, ReturnedRow* first = nullptr);
 
     // Runs a whole read (statement and fetching). When the connection was lost and no write
     // transaction is open, reconnects as the same user and runs it once more without a word.
@@ -102,6 +107,8 @@ private:
     // after a second, 取消 sending the engine's cancel request). Inline without a waiter.
     void guarded(const std::function<void()>& work);
     static int sqliteBusy(void* self, int count);
+    // Ends the open transaction, quietly: one the engine already ended is over either way.
+    void rollbackQuietly();
 
     ConnectionSettings settings_;
     std::unique_ptr<Dialect> dialect_;

@@ -349,3 +349,16 @@ bool pgReadTextColumn(clsCurrentDb& db, const QString& sql, const QVariantList& 
 }
 
 }  // namespace qv
+
+namespace qv {
+
+PGconn* pgNativeConnection(clsCurrentDb& db) { return connectionOf(db); }
+
+PGresult* pgExecute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVariantList& params, bool& sent)
+{
+    return execute(db, conn, sql, params, sent);
+}
+
+QVariant pgDriverValue(unsigned int typeOid, const char* value, int length) { return driverValue(typeOid, value, length); }
+
+}  // namespace qv

@@ -34,3 +34,14 @@ void setServerStatementObserver(std::function<void(const QString& sql, const QVa
 void notifyServerStatement(const QString& sql, const QVariantList& params);
 
 }  // namespace qv
+
+// For the server's writes (pgwrite.cpp), which take the reads' path: the connection when that path may
+// use it (null: the driver's path), one statement in one round trip (throws DbError as the driver's path
+// would; sent stays false for a value this path does not send), and a value as the driver hands it over.
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+namespace qv {
+PGconn* pgNativeConnection(clsCurrentDb& db);
+PGresult* pgExecute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVariantList& params, bool& sent);
+QVariant pgDriverValue(unsigned int typeOid, const char* value, int length);
+}  // namespace qv

@@ -2,6 +2,7 @@
 #include "core/db/audit.h"
 #include "core/db/currentdb.h"
 #include "core/db/pgnative.h"
+#include "core/db/pgwrite.h"
 #include "core/db/sqlitenative.h"
 #include "core/db/dberror.h"
 #include "model/schema.h"
@@ -250,16 +251,15 @@ QString Recordset::whereOriginal(const Row& original, QVariantList& binds) const
            conds.join(" and ") + pick + ")";
 }
 
-void Recordset::storeReturned(QSqlQuery& q, QVector<QVariant>& target)
+void Recordset::storeReturned(const ReturnedRow& returned, QVector<QVariant>& target)
 {
-    const QSqlRecord rec = q.record();
     for (int i = 0; i < names_.size(); ++i) {
-        int at = rec.indexOf(names_[i]);
+        qsizetype at = returned.names.indexOf(names_[i]);
         if (at < 0) {
-            for (int k = 0; k < rec.count(); ++k)
-                if (rec.fieldName(k).compare(names_[i], Qt::CaseInsensitive) == 0) at = k;
+            for (qsizetype k = 0; k < returned.names.size(); ++k)
+                if (returned.names[k].compare(names_[i], Qt::CaseInsensitive) == 0) at = k;
         }
-        if (at >= 0) target[i] = db_->dialect().readValue(q.value(at), types_[i]);
+        if (at >= 0) target[i] = db_->dialect().readValue(returned.values[at], types_[i]);
     }
 }
 
@@ -272,8 +272,8 @@ void Recordset::Update()
     std::optional<Transaction> own;
     if (audited_ && !db_->inWriteTransaction()) own.emplace(*db_);
     const bool adding = edit_ == Edit::Add;
-    QSqlQuery q(db_->connection());
     QVariantList binds;
+    QString sql;
     if (edit_ == Edit::Add) {
         QStringList cols, marks;
         for (int i = 0; i < names_.size(); ++i) {
@@ -282,10 +282,9 @@ void Recordset::Update()
             marks << "?";
             binds << buffer_[i];
         }
-        const QString sql = cols.isEmpty() ? "insert into " + baseTable_ + " default values returning *"
-                                           : "insert into " + baseTable_ + " (" + cols.join(", ") + ") values (" +
-                                                 marks.join(", ") + ") returning *";
-        db_->run(q, sql, binds);
+        sql = cols.isEmpty() ? "insert into " + baseTable_ + " default values returning *"
+                             : "insert into " + baseTable_ + " (" + cols.join(", ") + ") values (" + marks.join(", ") +
+                                   ") returning *";
     } else {
         QStringList sets;
         for (int i = 0; i < names_.size(); ++i) {
@@ -295,16 +294,26 @@ void Recordset::Update()
         }
         if (sets.isEmpty()) { CancelUpdate(); return; }
         const QString where = whereOriginal(rows_[pos_], binds);
-        db_->run(q, "update " + d.storageTable(baseTable_) + " set " + sets.join(", ") + " where " + where + " returning *", binds);
+        sql = "update " + d.storageTable(baseTable_) + " set " + sets.join(", ") + " where " + where + " returning *";
     }
-    if (!q.next()) {
+    ReturnedRow returned;
+    if (!db_->runNative(sql, binds, nullptr, &returned)) {
+        QSqlQuery q(db_->connection());
+        db_->run(q, sql, binds);
+        if (q.next()) {
+            const QSqlRecord rec = q.record();
+            returned.present = true;
+            for (int k = 0; k < rec.count(); ++k) {
+                returned.names << rec.fieldName(k);
+                returned.values << q.value(k);
+            }
+        }
         q.finish();
-        // The edit stays pending so the caller can cancel it; the stored row is untouched.
-        throw DbError(kChangedMeanwhile);
     }
+    // The edit stays pending so the caller can cancel it; the stored row is untouched.
+    if (!returned.present) throw DbError(kChangedMeanwhile);
     QVector<QVariant> stored = buffer_;
-    storeReturned(q, stored);
-    q.finish();
+    storeReturned(returned, stored);
     lastChanges_ = describeChanges(adding ? QVector<QVariant>(names_.size()) : rows_[pos_].toVector(), stored);
     if (audited_) {
         writeAudit(*db_, {adding ? kAuditAdd : kAuditChange, auditScreen_, baseTable_, keyOf(stored), lastChanges_});

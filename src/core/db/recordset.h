@@ -11,12 +11,11 @@
 #include "core/db/row.h"
 #include "model/values.h"
 
-class QSqlQuery;
-
 namespace qv {
 
 class clsCurrentDb;
 class Dialect;
+struct ReturnedRow;
 
 // The SQL of a whole-table listing with its key order made explicit; any other SQL unchanged.
 QString withKeyOrder(const QString& sql, const Dialect& dialect);
@@ -135,7 +134,7 @@ private:
     void requireCurrent() const;
     void requireOpen() const;
     QString whereOriginal(const Row& original, QVariantList& binds) const;
-    void storeReturned(QSqlQuery& q, QVector<QVariant>& target);
+    void storeReturned(const ReturnedRow& returned, QVector<QVariant>& target);
     QStringList describeChanges(const QVector<QVariant>& before, const QVector<QVariant>& after) const;
     QString keyOf(const QVector<QVariant>& values) const;
     QString auditScreen_;
