@@ -181,23 +181,26 @@ ContractResult soldRefusal() { return refused(ContractOutcome::UnitSold, kSoldUn
 ContractResult heldRefusal() { return refused(ContractOutcome::UnitHeld, kHeldUnitRefusal, ContractField::Unit); }
 
 // Appends the plan rows of a new contract; returns their audit-trail lines. Inside the signing
-// transaction: a row that cannot be stored undoes the whole contract.
+// transaction: a row that cannot be stored undoes the whole contract. One statement for all rows:
+// the write lock is held meanwhile.
 QStringList storeNewPlan(clsCurrentDb& db, qint32 id, const QVector<PlanRowDraft>& plan)
 {
     auto rs = db.OpenRecordset("select * from 预计付款 where 预计付款.Add_pactid = ?", qlonglong(id));
     rs->setAudited(false);   // part of the contract's record
     const PlanColumns c(*rs);
-    QStringList changes;
+    QVector<QVector<QVariant>> rows;
     for (int i = 1; i <= plan.size(); ++i) {
         const PlanRowDraft& row = plan[i - 1];
-        rs->AddNew();
-        rs->setValue(c.contract, id);
-        rs->setValue(c.date, dateOf(row.date, QString("第 %1 行的预计付款日期").arg(i)));
-        rs->setValue(c.amount, amountOf(row.amount, QString("第 %1 行的预计付款金额").arg(i)));
-        rs->setValue(c.paid, kPaidNo);
-        rs->Update();
-        changes << planLines(i, rs->lastChanges());
+        QVector<QVariant> values(rs->fieldCount());
+        values[c.contract] = id;
+        values[c.date] = dateOf(row.date, QString("第 %1 行的预计付款日期").arg(i));
+        values[c.amount] = amountOf(row.amount, QString("第 %1 行的预计付款金额").arg(i));
+        values[c.paid] = kPaidNo;
+        rows << values;
     }
+    rs->AppendRows(rows);
+    QStringList changes;
+    for (int i = 1; i <= rows.size(); ++i) changes << planLines(i, rs->lastRowChanges()[i - 1]);
     rs->Close();
     return changes;
 }

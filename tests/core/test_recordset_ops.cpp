@@ -158,6 +158,46 @@ private slots:
         QCOMPARE(customers()->RecordCount(), 6);
     }
 
+    void appendRowsStoresEveryRowWithItsLines()
+    {
+        test::TestDb db(true);
+        auto& session = CurrentDb();
+        // More rows than one statement takes (8000 values, 4 fields): the second part must land too.
+        constexpr int kRows = 2100;
+        QVector<QVector<QVariant>> rows;
+        for (int r = 0; r < kRows; ++r)
+            rows << QVector<QVariant>{77, QDate(2026, 1, 1).addDays(r),
+                                      QVariant::fromValue(Currency::fromUnits(r == 0 ? 1 : qint64(r) * 10000 + 2500)),
+                                      "否"};
+        {
+            auto outside = session.OpenRecordset("select * from 预计付款 where Add_pactid = ?", 77);
+            outside->setAudited(false);
+            // Without the caller's transaction (and so its audit record) nothing is written.
+            QVERIFY_THROWS_EXCEPTION(DbError, outside->AppendRows(rows));
+            Transaction t(session);
+            auto audited = session.OpenRecordset("select * from 预计付款 where Add_pactid = ?", 77);
+            QVERIFY_THROWS_EXCEPTION(DbError, audited->AppendRows(rows));
+        }
+        QCOMPARE(session.OpenRecordset("select * from 预计付款 where Add_pactid = ?", 77)->RecordCount(), 0);
+
+        Transaction t(session);
+        auto rs = session.OpenRecordset("select * from 预计付款 where Add_pactid = ?", 77);
+        rs->setAudited(false);
+        rs->AppendRows(rows);
+        t.commit();
+        QCOMPARE(rs->RecordCount(), kRows);
+        QCOMPARE(rs->lastRowChanges().size(), kRows);
+        QCOMPARE(rs->lastRowChanges()[0], (QStringList{"Add_pactid: (空) -> 77", "Add_date: (空) -> 2026/1/1",
+                                                       "Add_money: (空) -> 0.0001", "Add_paid: (空) -> 否"}));
+        QCOMPARE(rs->lastRowChanges()[kRows - 1][2], QString("Add_money: (空) -> 2099.25"));
+        auto stored = session.OpenRecordset("select count(*) as n, sum(Add_money) as total, max(Add_date) as last "
+                                            "from 预计付款 where Add_pactid = ?", 77);
+        QCOMPARE(stored->value("n").toLongLong(), qlonglong(kRows));
+        // 0.0001 + sum of r + 0.25 for r = 1..2099: exact, no binary fraction on the way.
+        QCOMPARE(stored->text("total"), QString("2204474.7501"));
+        QCOMPARE(stored->value("last").toDate(), QDate(2026, 1, 1).addDays(kRows - 1));
+    }
+
     void cloneIsAnIndependentCursorOverAllRows()
     {
         test::TestDb db(true);

@@ -6,6 +6,7 @@
 #include "core/db/sqlitenative.h"
 #include "core/db/dberror.h"
 #include "model/schema.h"
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -323,6 +324,39 @@ void Recordset::Update()
     edit_ = Edit::None;
     buffer_.clear();
     changed_.clear();
+}
+
+void Recordset::AppendRows(const QVector<QVector<QVariant>>& rows)
+{
+    requireOpen();
+    if (baseTable_.isEmpty()) throw DbError("当前记录集不支持更新。");
+    // Programming errors, not the user's: the rows would land without their record.
+    if (audited_ || !db_->inWriteTransaction()) throw DbError("AppendRows 需要在写事务中使用，并由调用者记录操作日志。");
+    if (edit_ != Edit::None) CancelUpdate();
+    lastRowChanges_.clear();
+    const int n = int(names_.size());
+    // Both engines take thousands of bound values in one statement; larger batches go in parts.
+    const int perStatement = std::max(1, 8000 / std::max(1, n));
+    const QString marks = "(" + QStringList(n, "?").join(", ") + ")";
+    for (int from = 0; from < rows.size(); from += perStatement) {
+        const int count = std::min(perStatement, int(rows.size()) - from);
+        QVariantList binds;
+        QStringList tuples;
+        for (int r = from; r < from + count; ++r) {
+            if (rows[r].size() != n) throw DbError(QString("第 %1 行的字段数与记录集不符。").arg(r + 1));
+            for (const QVariant& v : rows[r]) binds << v;
+            tuples << marks;
+        }
+        const int stored = db_->ExeSql("insert into " + baseTable_ + " (" + names_.join(", ") + ") values " +
+                                           tuples.join(", "),
+                                       binds);
+        if (stored != count) throw DbError(kChangedMeanwhile);
+    }
+    for (const QVector<QVariant>& row : rows) {
+        lastRowChanges_ << describeChanges(QVector<QVariant>(n), row);
+        rows_.push_back(Row(row));
+    }
+    pos_ = int(rows_.size()) - 1;
 }
 
 void Recordset::Delete()

@@ -59,6 +59,13 @@ public:
     void Update();
     void CancelUpdate();
     void Delete();                                       // deletes the current row in the database at once
+    // Appends whole rows (a value per field, in field order; an invalid QVariant stores null) with one
+    // statement, where AddNew and Update would take one each: on a server every statement is a round
+    // trip, and a contract's plan rows are written while every other workstation waits for the lock.
+    // Needs an open write Transaction and setAudited(false): the caller records the rows with its
+    // own work; lastRowChanges() gives each row's lines.
+    void AppendRows(const QVector<QVector<QVariant>>& rows);
+    const QVector<QStringList>& lastRowChanges() const { return lastRowChanges_; }
     void Close();
 
     // The audit trail: every Update and Delete records who changed which row of which table, in the
@@ -140,6 +147,7 @@ private:
     QString auditScreen_;
     bool audited_ = true;
     QStringList lastChanges_;
+    QVector<QStringList> lastRowChanges_;
 
     clsCurrentDb* db_;
     QStringList names_;
