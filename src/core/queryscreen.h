@@ -103,6 +103,8 @@ public:
 
 private:
     void list(const QString& sql, const QVariantList& params, bool fillCombos);
+    // displaygrid's work without the batch and the message: throws, leaving the rows written before.
+    void fillRows(Recordset& rs);
     QuerySetup setup_;
 };
 
