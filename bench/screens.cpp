@@ -752,7 +752,7 @@ QVector<CaseRow> benchBackup(const QString& file, int runs, bool server)
     // Warm-up, and the check of the copy by the engine's own tool: intact, and as many collections as the
     // office holds.
     QFile::remove(ours);
-    const BackupResult warm = backupDatabase(source, ours);
+    backupDatabase(source, ours);
     reference();
     const QString copied = QString::fromUtf8(
         bench::runToolOrExit("sqlite3", {ours, "pragma quick_check; select count(*) from 收款登记"}, true).output).trimmed();
@@ -775,7 +775,6 @@ QVector<CaseRow> benchBackup(const QString& file, int runs, bool server)
         refCpu.push_back(t.cpuMs);
         refWall.push_back(t.wallMs);
     }
-    Q_UNUSED(warm);
     row.cpu = median(cpu);
     row.wall = median(wall);
     row.cliCpu = median(refCpu);
