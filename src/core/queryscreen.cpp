@@ -127,7 +127,7 @@ void QueryScreen::list(const QString& sql, const QVariantList& params, bool fill
     // still showing a long listing would be reset for the new column count and then told of every
     // row dropped (or added) before the fill resets it again. The failure is shown after the batch,
     // with the view up to date.
-    QString failure;
+    std::optional<QString> failure;
     try {
         FlexGrid::Batch batch(*setup_.grid);
         setgrid(rs->RecordCount());
@@ -136,7 +136,7 @@ void QueryScreen::list(const QString& sql, const QVariantList& params, bool fill
     } catch (const std::exception& e) {
         failure = describe(e);
     }
-    if (!failure.isNull()) msgBoxDefaultTitle(failure);
+    if (failure) msgBoxDefaultTitle(*failure);
     rs->Close();
 }
 
