@@ -6,6 +6,7 @@
 // backup, replacing, checks) against `sqlite3 TARGET ".restore FILE"`, and against the two tool commands a
 // careful hand would run (.backup of the current data, then .restore). Server: against pg_dump -Fc and
 // pg_restore --clean --single-transaction. Median of N runs after one warm-up.
+#include "benchtools.h"
 #include "core/db/currentdb.h"
 #include "core/db/migrations.h"
 #include "core/db/dberror.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 #include <algorithm>
@@ -65,15 +65,7 @@ Timing timeIt(const std::function<void()>& work, const std::function<void()>& re
     return {median(wall), median(cpu)};
 }
 
-void tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
+void tool(const QString& program, const QStringList& args) { bench::runToolOrExit(program, args); }
 
 void copyFile(const QString& from, const QString& to)
 {

@@ -7,6 +7,7 @@
 // prints: format, rows, seconds (wall), CPU seconds, RSS before the export (MB), peak during it (MB),
 // peak growth (MB). The grid is loaded first (untimed) and written by the context menu's own path;
 // --rows writes only its first N rows, to show that the export's memory does not grow with them.
+#include "benchtools.h"
 #include "core/appservices.h"
 #include "core/flexgrid.h"
 #include "core/gridexport.h"
@@ -27,21 +28,9 @@ using namespace qv;
 
 namespace {
 
-long vmKb(const char* key)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+using bench::vmKb;
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
+double cpuSeconds() { return bench::processCpuMs() / 1e3; }
 
 // The first `limit` rows of the grid, read as the context menu's export reads them (the view's model).
 class FirstRows : public ExportRows {
@@ -92,7 +81,7 @@ int main(int argc, char** argv)
         QElapsedTimer wall;
         wall.start();
         try {
-            grid.listActions()->writeTo(args[2], format);
+            bench::exportGrid(grid, args[2], format);
         } catch (const ExportError& e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.message()));
             return 1;

@@ -9,6 +9,13 @@
 //   bench_screens --memory SCREEN [--server CONNINFO] DBFILE        peak memory of one screen (fresh process)
 //   bench_screens --startup DBFILE                                  start to splash and login window (fresh process)
 //
+// Besides the screens, the table has rows for exporting the two longest query grids (collections and
+// customers) to .xlsx and .csv and for a backup of the office (and of the server with --server), each against a
+// reference of its own, named in the row: for an export, /usr/bin/python3 writing the same rows with openpyxl
+// (write-only mode) or the csv module (bench/export_reference.py, its writing alone); for a backup,
+// `sqlite3 FILE ".backup OUT"` or `pg_dump -Fc`. `--only export,backup` runs those rows alone. Their outputs are
+// checked once, by outside readers (bench/export_check.py; the sqlite3 tool for a backup).
+//
 // Each case is run once to warm up (and to capture its SQL and count its round trips to the server),
 // then N times; the medians are printed. In-process figures are CPU time of the process
 // (CLOCK_PROCESS_CPUTIME_ID) and wall time; the tools' figures are the child's user+sys time (wait4) and
@@ -40,6 +47,8 @@
 #include "screens/sales/salespersonregistration.h"
 #include "screens/property/salesboard.h"
 #include "services/board.h"
+#include "services/backup.h"
+#include "benchtools.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -242,40 +251,12 @@ QByteArray serverTarget;
 // `psql -X -q -d CONNINFO -c "<statements>" > /dev/null` (the password from the password file).
 Timing runCli(const QString& file, const QString& sql)
 {
-    const QByteArray f = QFile::encodeName(file), s = sql.toUtf8();
-    const bool server = !nativeHandle();
-    // posix_spawn (vfork-like) rather than fork: a fork marks every page of this large process
-    // copy-on-write, and the next measured run would pay a page fault for each page it writes.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    if (server) {
-        for (const char* a : {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d"}) argv.push_back(const_cast<char*>(a));
-        argv.push_back(serverTarget.data());
-        argv.push_back(const_cast<char*>("-c"));
-    } else {
-        argv.push_back(const_cast<char*>("sqlite3"));
-        argv.push_back(const_cast<char*>(f.constData()));
-    }
-    argv.push_back(const_cast<char*>(s.constData()));
-    argv.push_back(nullptr);
-    const double start = wallMs();
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        std::fprintf(stderr, "  cannot start %s\n", argv[0]);
-        return {};
-    }
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    Timing t;
-    t.wall = wallMs() - start;
-    t.cpu = ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3 + ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "  %s failed on: %s\n", argv[0], s.constData());
-    return t;
+    const bench::ToolRun run =
+        nativeHandle() ? bench::runTool("sqlite3", {file, sql})
+                       : bench::runTool("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", QString::fromUtf8(serverTarget),
+                                                 "-c", sql});
+    if (!run.ok()) std::fprintf(stderr, "  the tool failed on: %s\n", qPrintable(sql));
+    return {run.cpuMs, run.wallMs};
 }
 
 // The floors: connections of the bench's own, opened once, on the same database.
@@ -478,6 +459,7 @@ struct CaseRow {
     int roundTrips = -1;
     double rsCpu = 0, rsWall = 0, cpu = 0, wall = 0, cliCpu = 0, cliWall = 0, floorCpu = 0, floorWall = 0;
     QStringList sql = {};
+    bool ownReference = false;   // an export or backup: the tool columns hold the reference named in `what`
 };
 
 // The in-process time of the statements alone: each opened as a recordset and closed.
@@ -563,14 +545,7 @@ void setupProgramFolder(QTemporaryDir& dir, const QString& dbFile)
     WriteIni("DataBaseFilePath", QDir::toNativeSeparators(QFileInfo(dbFile).absoluteFilePath()));
 }
 
-long vmKb(const char* field)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using bench::vmKb;
 
 int memoryMode(const QString& name)
 {
@@ -674,6 +649,140 @@ QVector<CaseRow> benchBoard(const QString& file, int runs)
     return rows;
 }
 
+// The longest query grids written to a file by their context menu's export, against the reference writing
+// the same rows (read with Python's sqlite3 module from the same file, untimed) with openpyxl or csv.
+// The grid is loaded once (untimed); each run writes the whole listing again.
+QVector<CaseRow> benchExports(const QString& file, int runs)
+{
+    struct Listing {
+        QString screen;
+        std::function<QWidget*()> open;
+        const char* grid;
+        QString sql;   // the screen's own listing statement, for the reference
+    };
+    const QVector<Listing> listings{
+        {"frmshoukuanfind", [] { return new CollectionQuery; }, "MSHFlexGrid1", "select * from 收款登记"},
+        {"Frmkehufind", [] { return new CustomerQuery; }, "gridkehu", "select * from 客户资料"},
+    };
+    QVector<CaseRow> rows;
+    QTemporaryDir out;
+    for (const Listing& l : listings) {
+        std::fprintf(stderr, "%s export ...\n", qPrintable(l.screen));
+        QWidget* w = nullptr;
+        const Capture opening = captureSql([&] {
+            w = l.open();
+            w->show();
+            settle();
+        });
+        const FlexGrid& grid = *child<FlexGrid>(w, l.grid);
+        // The statement as the data layer sent it (it may add an order), so the reference lists the same rows
+        // in the same order.
+        QString sql = l.sql;
+        for (const QString& s : opening.sql)
+            if (s.startsWith(l.sql, Qt::CaseInsensitive)) sql = s;
+        const bench::ExportListing listing = bench::listingOf(grid, sql);
+        for (const ExportFormat format : {ExportFormat::Xlsx, ExportFormat::Csv}) {
+            const QString suffix = exportSuffix(format);
+            CaseRow row{l.screen, QString("导出 .%1 (reference: %2)")
+                                      .arg(suffix, format == ExportFormat::Xlsx ? "openpyxl write-only" : "Python csv")};
+            row.rows = grid.Rows() - 1;
+            row.ownReference = true;
+            const QString ours = out.filePath("ours." + suffix), theirs = out.filePath("reference." + suffix);
+            // Warm-up, and the check of both files by outside readers.
+            try {
+                bench::exportGrid(grid, ours, format);
+            } catch (const ExportError& e) {
+                std::fprintf(stderr, "  export failed: %s\n", qPrintable(e.message()));
+                std::exit(1);
+            }
+            const bench::ReferenceExport warm = bench::runReferenceExport(format, file, theirs, listing);
+            if (warm.rows != row.rows)
+                std::fprintf(stderr, "  the reference wrote %lld rows, the grid has %d\n", warm.rows, row.rows);
+            const QString differs = bench::checkExport(format, ours, theirs, row.rows);
+            if (!differs.isEmpty()) {
+                std::fprintf(stderr, "  [check] %s\n", qPrintable(differs));
+                row.what += " CHECK FAILED";
+            } else {
+                std::fprintf(stderr, "  [check] .%s: %d rows, header and first/last rows agree with the reference\n",
+                             qPrintable(suffix), row.rows);
+            }
+            std::vector<double> cpu, wall, refCpu, refWall;
+            for (int i = 0; i < runs; ++i) {
+                QFile::remove(ours);
+                QFile::remove(theirs);
+                const double c0 = cpuMs(), w0 = wallMs();
+                bench::exportGrid(grid, ours, format);
+                cpu.push_back(cpuMs() - c0);
+                wall.push_back(wallMs() - w0);
+                const bench::ReferenceExport ref = bench::runReferenceExport(format, file, theirs, listing);
+                refCpu.push_back(ref.cpuMs);
+                refWall.push_back(ref.wallMs);
+            }
+            QFile::remove(ours);
+            QFile::remove(theirs);
+            row.cpu = median(cpu);
+            row.wall = median(wall);
+            row.cliCpu = median(refCpu);
+            row.cliWall = median(refWall);
+            rows << row;
+        }
+        delete w;
+        drain();
+    }
+    return rows;
+}
+
+// A backup of the whole office by the program (backupDatabase: the engine's online copy, or every table
+// within one snapshot for a server, then the copy's check) against the engine's tool making its own copy.
+QVector<CaseRow> benchBackup(const QString& file, int runs, bool server)
+{
+    std::fprintf(stderr, "backup ...\n");
+    ConnectionSettings source;
+    if (server) source = connectionSettingsFor(QString::fromUtf8(serverTarget));
+    else source.sqlitePath = file;
+    CaseRow row{"frmbackup", server ? "备份 (reference: pg_dump -Fc)" : "备份 (reference: sqlite3 .backup)"};
+    row.ownReference = true;
+    QTemporaryDir out;
+    const QString ours = out.filePath("ours.mdb"), theirs = out.filePath(server ? "reference.dump" : "reference.mdb");
+    auto reference = [&] {
+        QFile::remove(theirs);
+        return server ? bench::runToolOrExit("pg_dump", {"-Fc", "-f", theirs, "-d", QString::fromUtf8(serverTarget)})
+                      : bench::runToolOrExit("sqlite3", {file, ".backup '" + theirs + "'"});
+    };
+    // Warm-up, and the check of the copy by the engine's own tool: intact, and as many collections as the
+    // office holds.
+    QFile::remove(ours);
+    backupDatabase(source, ours);
+    reference();
+    const QString copied = QString::fromUtf8(
+        bench::runToolOrExit("sqlite3", {ours, "pragma quick_check; select count(*) from 收款登记"}, true).output).trimmed();
+    const QString expected = "ok\n" + firstValue("select count(*) from 收款登记");
+    if (copied != expected) {
+        std::fprintf(stderr, "  [check] the backup reads as %s, expected %s\n", qPrintable(copied), qPrintable(expected));
+        row.what += " CHECK FAILED";
+    } else {
+        std::fprintf(stderr, "  [check] sqlite3: the backup is intact and has the office's %s collections\n",
+                     qPrintable(expected.mid(3)));
+    }
+    std::vector<double> cpu, wall, refCpu, refWall;
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(ours);
+        const double c0 = cpuMs(), w0 = wallMs();
+        backupDatabase(source, ours);
+        cpu.push_back(cpuMs() - c0);
+        wall.push_back(wallMs() - w0);
+        const bench::ToolRun t = reference();
+        refCpu.push_back(t.cpuMs);
+        refWall.push_back(t.wallMs);
+    }
+    row.cpu = median(cpu);
+    row.wall = median(wall);
+    row.cliCpu = median(refCpu);
+    row.cliWall = median(refWall);
+    row.floorWall = row.cliWall;   // the server table's ratio column is against its reference too
+    return {row};
+}
+
 QVector<CaseRow> benchTable(const QString& file, int runs, const QString& only)
 {
     QVector<CaseRow> rows;
@@ -705,6 +814,9 @@ QVector<CaseRow> benchTable(const QString& file, int runs, const QString& only)
         }
     }
     if (only.isEmpty() || only.split(',').contains("SalesBoard")) rows << benchBoard(file, runs);
+    // The exports read the grid as loaded, whichever engine it came from: on the file only.
+    if ((only.isEmpty() || only.split(',').contains("export")) && nativeHandle()) rows << benchExports(file, runs);
+    if (only.isEmpty() || only.split(',').contains("backup")) rows << benchBackup(file, runs, !nativeHandle());
     return rows;
 }
 
@@ -728,6 +840,13 @@ void printFileTable(const QVector<CaseRow>& rows)
     for (const CaseRow& r : rows) {
         const double ratio = r.cliCpu > 0 ? r.cpu / r.cliCpu : 0;
         const double floorRatio = r.floorCpu > 0 ? r.cpu / r.floorCpu : 0;
+        if (r.ownReference) {
+            // No statements of its own: the recordset and floor columns do not apply.
+            std::printf("| %s | %s | %s | – | %.1f | %.1f | %.1f | %.1f | – | %.2f | – | %s |\n", qPrintable(r.screen),
+                        qPrintable(r.what), r.rows < 0 ? "–" : qPrintable(QString::number(r.rows)), r.cpu, r.wall, r.cliCpu, r.cliWall, ratio,
+                        qPrintable(verdict(r.cliWall, r.cpu, ratio)));
+            continue;
+        }
         std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n",
                     qPrintable(r.screen), qPrintable(r.what), r.rows, r.rsCpu, r.cpu, r.wall, r.cliCpu, r.cliWall,
                     r.floorCpu, ratio, floorRatio, qPrintable(verdict(r.cliWall, r.cpu, ratio)));
@@ -742,6 +861,13 @@ void printServerTable(const QVector<CaseRow>& rows)
     for (const CaseRow& r : rows) {
         const double cliRatio = r.cliWall > 0 ? r.wall / r.cliWall : 0;
         const double ratio = r.floorWall > 0 ? r.wall / r.floorWall : 0;
+        if (r.ownReference) {
+            // The reference (named in `what`) stands in the tool's columns; no round trips counted.
+            std::printf("| %s | %s | %s | – | – | %.1f | %.1f | %.1f | – | %.2f | – | %s |\n", qPrintable(r.screen),
+                        qPrintable(r.what), r.rows < 0 ? "–" : qPrintable(QString::number(r.rows)), r.cpu, r.wall, r.cliWall, cliRatio,
+                        qPrintable(verdict(r.cliWall, r.cpu, cliRatio)));
+            continue;
+        }
         std::printf("| %s | %s | %d | %d in %lld | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n",
                     qPrintable(r.screen), qPrintable(r.what), r.rows, r.roundTrips, (long long)r.sql.size(), r.rsWall,
                     r.cpu, r.wall, r.cliWall, r.floorWall, cliRatio, ratio,

@@ -119,8 +119,12 @@ void FlexGridModel::setRows(int n)
         else beginRemoveRows({}, newView, oldView - 1);
     }
     if (n < old && !cleared_) dropSpans(qsizetype(n) * cols_, spans_.size());
+    if (cleared_) {
+        // Only the rows kept need resetting; rows added are null already.
+        spans_.resize(qsizetype(qMin(n, old)) * cols_);
+        materialize();
+    }
     spans_.resize(qsizetype(n) * cols_);
-    materialize();
     rows_ = n;
     compactPool();
     if (signal) {
@@ -133,8 +137,14 @@ void FlexGridModel::setCols(int n)
 {
     n = qMax(1, n);
     if (!batch_) beginResetModel();
-    materialize();
-    if (n != cols_) {
+    if (cleared_) {
+        // Nothing to keep: the spans are reset when first needed, after the rows are set too (a query
+        // sets the columns of its cleared grid first, while it still has the previous listing's rows).
+        if (n != cols_) {
+            spans_.resize(qsizetype(rows_) * n);
+            cols_ = n;
+        }
+    } else if (n != cols_) {
         QVector<Span> spans(qsizetype(rows_) * n);
         const int keep = qMin(n, cols_);
         for (int r = 0; r < rows_; ++r) {
@@ -202,23 +212,30 @@ QString FlexGridModel::sourceText(const Span& s, int c) const
 void FlexGridModel::setRowSource(std::shared_ptr<const GridRowSource> source, int rowCount)
 {
     materialize();
+    // The cells the new source takes over: data rows 1..n of the columns it shows.
+    const int n = source ? qMin(qMin(rowCount, rows_ - 1), int(source->rows.size())) : 0;
+    const int cols = source ? qMin(cols_, int(qMax(source->storedCol.size(), source->derived.size()))) : 0;
+    QVector<bool> takenOver(cols_, false);
+    for (int c = 0; c < cols; ++c) takenOver[c] = source->shows(c);
     if (source_) {
-        // Cells still showing the previous source keep their texts.
-        for (int r = 0; r < rows_; ++r)
+        // Cells still showing the previous source keep their texts. Those the new source takes over
+        // are not made into texts first: a listing that replaces a listing of the same size would
+        // otherwise format every cell of the old one only to drop it.
+        for (int r = 0; r < rows_; ++r) {
+            const bool replaced = r >= 1 && r <= n;
             for (int c = 0; c < cols_; ++c) {
                 Span& s = span(r, c);
-                if (s.offset != kSource) continue;
+                if (s.offset != kSource || (replaced && takenOver[c])) continue;
                 const QString t = sourceText(s, c);
                 if (t.isNull()) s = Span{};
                 else appendText(s, t);
             }
+        }
         releaseSource(source_);
         compactPool();
     }
     source_ = std::move(source);
     if (!source_) return;
-    const int n = qMin(qMin(rowCount, rows_ - 1), int(source_->rows.size()));
-    const int cols = qMin(cols_, int(qMax(source_->storedCol.size(), source_->derived.size())));
     for (int c = 0; c < cols; ++c) {
         if (!source_->shows(c)) continue;
         for (int r = 1; r <= n; ++r) {

@@ -55,6 +55,16 @@ QueryColumn QueryColumn::computed(const QString& header, std::function<void(cons
 
 void QueryScreen::displaygrid(Recordset& rs)
 {
+    try {
+        FlexGrid::Batch batch(*setup_.grid);
+        fillRows(rs);
+    } catch (const std::exception& e) {
+        msgBoxDefaultTitle(describe(e));
+    }
+}
+
+void QueryScreen::fillRows(Recordset& rs)
+{
     // Stored-field and row-computed columns are shown from a shared copy of the rows and formatted
     // when drawn; the other computed columns are written here, row by row. Row-computed columns are
     // checked row by row, and a failing column of either kind ends the listing as before.
@@ -77,50 +87,56 @@ void QueryScreen::displaygrid(Recordset& rs)
     int row = 0;
     int col = ncols;                      // the column being written in `row`
     try {
-        FlexGrid::Batch batch(g);
-        try {
-            if (rs.RecordCount() > 0) {
-                rs.MoveFirst();
-                if (written.isEmpty()) {
-                    row = rs.RecordCount();
-                    rs.MoveLast();
-                    rs.MoveNext();
-                }
-                while (!rs.Eof()) {
-                    ++row;
-                    for (const int c : written) {
-                        col = c;
-                        const QueryColumn& column = setup_.columns[c];
-                        if (column.derived) column.check(rs.row(row - 1));
-                        else g.setTextMatrix(row, c, column.cell(rs));
-                    }
-                    col = ncols;
-                    rs.MoveNext();
-                }
+        if (rs.RecordCount() > 0) {
+            rs.MoveFirst();
+            if (written.isEmpty()) {
+                row = rs.RecordCount();
+                rs.MoveLast();
+                rs.MoveNext();
             }
-        } catch (...) {
-            // The stored columns show the same rows as if written: complete rows, and the cells
-            // before the failing one in its row.
-            const int complete = col < ncols ? row - 1 : row;
-            g.setRowSource(source, complete);
-            if (col < ncols)
-                for (int c = 0; c < col; ++c)
-                    if (source->shows(c)) g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
-            throw;
+            while (!rs.Eof()) {
+                ++row;
+                for (const int c : written) {
+                    col = c;
+                    const QueryColumn& column = setup_.columns[c];
+                    if (column.derived) column.check(rs.row(row - 1));
+                    else g.setTextMatrix(row, c, column.cell(rs));
+                }
+                col = ncols;
+                rs.MoveNext();
+            }
         }
-        g.setRowSource(source, row);
-    } catch (const std::exception& e) {
-        msgBoxDefaultTitle(describe(e));
+    } catch (...) {
+        // The stored columns show the same rows as if written: complete rows, and the cells
+        // before the failing one in its row.
+        const int complete = col < ncols ? row - 1 : row;
+        g.setRowSource(source, complete);
+        if (col < ncols)
+            for (int c = 0; c < col; ++c)
+                if (source->shows(c)) g.setTextMatrix(row, c, setup_.columns[c].cell(rs));
+        throw;
     }
+    g.setRowSource(source, row);
 }
 
 void QueryScreen::list(const QString& sql, const QVariantList& params, bool fillCombos)
 {
     RecordsetPtr rs = CurrentDb().OpenRecordset(sql, params);
     if (fillCombos && setup_.fillCombos) setup_.fillCombos();
-    setgrid(rs->RecordCount());
-    setgridhead();
-    displaygrid(*rs);
+    // Reshaped, titled and filled in one batch, so the view resets once. Done step by step, a grid
+    // still showing a long listing would be reset for the new column count and then told of every
+    // row dropped (or added) before the fill resets it again. The failure is shown after the batch,
+    // with the view up to date.
+    std::optional<QString> failure;
+    try {
+        FlexGrid::Batch batch(*setup_.grid);
+        setgrid(rs->RecordCount());
+        setgridhead();
+        fillRows(*rs);
+    } catch (const std::exception& e) {
+        failure = describe(e);
+    }
+    if (failure) msgBoxDefaultTitle(*failure);
     rs->Close();
 }
 

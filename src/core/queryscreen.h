@@ -15,7 +15,8 @@
 //   - fillCombos: called once at opening, after the listing recordset is open (optional).
 //
 // Behaviour:
-//   open()    opening: open allSql, fillCombos, setgrid, setgridhead, displaygrid, close.
+//   open()    opening: open allSql, fillCombos, setgrid, setgridhead, displaygrid, close (the grid
+//             reshaped, titled and filled in one batch: the view is reset once).
 //   listAll() like open() without filling the combos (a "所有" button).
 //   find()    clears the grid (header row too); no option set -> stops there; otherwise converts the
 //             criterion's values, opens its statement, then setgrid/setgridhead/displaygrid/close.
@@ -103,6 +104,8 @@ public:
 
 private:
     void list(const QString& sql, const QVariantList& params, bool fillCombos);
+    // displaygrid's work without the batch and the message: throws, leaving the rows written before.
+    void fillRows(Recordset& rs);
     QuerySetup setup_;
 };
 

@@ -20,6 +20,8 @@ private slots:
     void rowSourceEdits();
     void clearedThenReshaped_data();
     void clearedThenReshaped();
+    void relisted_data();
+    void relisted();
     void titleRowClick_data();
     void titleRowClick();
     void titleEdgeDragResizesWithoutClick();
@@ -224,6 +226,83 @@ void TestFlexGrid::clearedThenReshaped()
         }
     g.setTextMatrix(1, 1, QStringLiteral("后"));
     QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("后"));
+}
+
+namespace {
+// A listing as the query screens make it, in one batch: the grid reshaped to `rows` data rows and
+// `cols` columns, titles, the first cols - 1 columns from a row source of `rows` rows, the last
+// column written cell by cell; `shown` rows are given to the source (fewer: the listing stopped).
+void list(FlexGrid& g, const QString& tag, int rows, int cols, int shown)
+{
+    FlexGrid::Batch batch(g);
+    g.setCols(cols);
+    g.setRows(rows + 1);
+    for (int c = 0; c < cols; ++c) g.setTextMatrix(0, c, QString("%1 title %2").arg(tag).arg(c));
+    auto src = std::make_shared<GridRowSource>();
+    for (int r = 1; r <= rows; ++r) {
+        QVector<QVariant> values;
+        for (int c = 0; c < cols - 1; ++c) values << QVariant(QString("%1 %2,%3").arg(tag).arg(r).arg(c));
+        src->rows << qv::Row(values);
+    }
+    for (int c = 0; c < cols - 1; ++c) {
+        src->storedCol << c;
+        src->types << ValueType::Text;
+    }
+    for (int r = 1; r <= shown; ++r) g.setTextMatrix(r, cols - 1, QString("%1 %2,%3").arg(tag).arg(r).arg(cols - 1));
+    g.setRowSource(src, shown);
+}
+}  // namespace
+
+void TestFlexGrid::relisted_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("shown");
+    // The previous listing: 6 rows of 4 columns, all shown.
+    QTest::newRow("same size") << false << 6 << 4 << 6;
+    QTest::newRow("same size, cleared") << true << 6 << 4 << 6;
+    QTest::newRow("fewer rows") << false << 2 << 4 << 2;
+    QTest::newRow("fewer rows, cleared") << true << 2 << 4 << 2;
+    QTest::newRow("more rows") << false << 9 << 4 << 9;
+    QTest::newRow("more rows, cleared") << true << 9 << 4 << 9;
+    QTest::newRow("fewer columns") << false << 6 << 3 << 6;
+    QTest::newRow("fewer columns, cleared") << true << 3 << 2 << 3;
+    QTest::newRow("more columns") << false << 6 << 5 << 6;
+    QTest::newRow("more columns, cleared") << true << 8 << 6 << 8;
+    QTest::newRow("no rows, cleared") << true << 0 << 4 << 0;
+    // The new listing stopped after its third row: without a clear, the rows below it still show
+    // the previous listing's texts, as they did when the rows were written one by one.
+    QTest::newRow("stopped") << false << 6 << 4 << 3;
+    QTest::newRow("stopped, cleared") << true << 6 << 4 << 3;
+}
+
+// A grid listed again (after a Clear, as a criterion does, or directly, as 所有 does) shows the new
+// listing and nothing of the previous one, except the rows a stopped listing left unwritten.
+void TestFlexGrid::relisted()
+{
+    QFETCH(bool, cleared);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, shown);
+    FlexGrid g;
+    list(g, "a", 6, 4, 6);
+    if (cleared) g.Clear();
+    list(g, "b", rows, cols, shown);
+    QCOMPARE(g.Rows(), rows + 1);
+    QCOMPARE(g.Cols(), cols);
+    const QAbstractItemModel& m = g.gridModel();
+    QCOMPARE(m.rowCount(), rows);
+    QCOMPARE(m.columnCount(), cols);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            QString want;
+            if (r == 0) want = QString("b title %1").arg(c);
+            else if (r <= shown) want = QString("b %1,%2").arg(r).arg(c);
+            else if (!cleared && c < 4 && r <= 6) want = QString("a %1,%2").arg(r).arg(c);
+            QCOMPARE(g.TextMatrix(r, c), want);
+            if (r > 0) QCOMPARE(m.data(m.index(r - 1, c), Qt::DisplayRole).toString(), want);
+        }
 }
 
 namespace {

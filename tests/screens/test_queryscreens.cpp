@@ -107,6 +107,8 @@ private slots:
     void unitTypes_badBounds_data();
     void unitTypes_badBounds();
     void unitTypes_noOptionThenAll();
+    void unitTypes_relisted_data();
+    void unitTypes_relisted();
 
     void units_opening();
     void units_find_data();
@@ -241,6 +243,49 @@ void TestQueryScreens::unitTypes_noOptionThenAll()
     QCOMPARE(f.gridhuxing->TextMatrix(0, 0), QString("户型编号"));
     QCOMPARE(column(f.gridhuxing, 0), QStringList({"A1", "B1"}));
     QCOMPARE(f.Combo1->count(), 5);
+    QV_VERIFY_PROMPTS(p);
+}
+
+void TestQueryScreens::unitTypes_relisted_data()
+{
+    QTest::addColumn<QString>("change");      // to the table before 所有 is pressed
+    QTest::addColumn<bool>("findFirst");      // one unit type found by its number in between
+    QTest::addColumn<QStringList>("listed");
+    const QStringList all{"A1", "B1", "B2", "C1"};
+    QTest::newRow("same rows") << "" << false << all;
+    QTest::newRow("same rows after a criterion") << "" << true << all;
+    QTest::newRow("one deleted") << "delete" << false << QStringList{"A1", "B2", "C1"};
+    QTest::newRow("one deleted after a criterion") << "delete" << true << QStringList{"A1", "B2", "C1"};
+    QTest::newRow("one added") << "add" << false << QStringList{"A1", "B1", "B2", "C1", "D1"};
+}
+
+// 所有 after the opening (or after a criterion) shows exactly what a fresh opening shows.
+void TestQueryScreens::unitTypes_relisted()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, findFirst);
+    QFETCH(QStringList, listed);
+    TestDb db;
+    ScriptedPrompt p;
+    addUnitType("A1", 89.9f, 70.3f, "二室二厅");
+    addUnitType("B1", 80.0f, 66.0f, "一室二厅");
+    addUnitType("B2", 90.2f, 71.0f, "三室二厅");
+    addUnitType("C1", 126.4f, 101.8f, "三室二厅");
+    UnitTypeQuery f;
+    if (findFirst) {
+        f.Option1->setChecked(true);
+        f.txthuxingnum->setText("B2");
+        f.cmdfind->click();
+        QCOMPARE(column(f.gridhuxing, 0), QStringList{"B2"});
+    }
+    if (change == "delete") CurrentDb().ExeSql("delete from 户型 where Hst_ID = ?", QString("B1"));
+    if (change == "add") addUnitType("D1", 100.5f, 80.25f, "一室一厅");
+    f.cmdall->click();
+    QCOMPARE(column(f.gridhuxing, 0), listed);
+    UnitTypeQuery fresh;
+    QCOMPARE(f.gridhuxing->Rows(), fresh.gridhuxing->Rows());
+    QCOMPARE(f.gridhuxing->Cols(), fresh.gridhuxing->Cols());
+    for (int r = 0; r < fresh.gridhuxing->Rows(); ++r) QCOMPARE(rowTexts(f.gridhuxing, r), rowTexts(fresh.gridhuxing, r));
     QV_VERIFY_PROMPTS(p);
 }
 
