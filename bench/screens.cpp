@@ -47,6 +47,7 @@
 #include "screens/sales/salespersonregistration.h"
 #include "screens/property/salesboard.h"
 #include "services/board.h"
+#include "model/schema.h"
 #include "services/backup.h"
 #include "benchtools.h"
 #include <QApplication>
@@ -764,7 +765,27 @@ QVector<CaseRow> benchBackup(const QString& file, int runs, bool server)
         std::fprintf(stderr, "  [check] sqlite3: the backup is intact and has the office's %s collections\n",
                      qPrintable(expected.mid(3)));
     }
-    std::vector<double> cpu, wall, refCpu, refWall;
+    // The same work by the tool (SQLite): the program's backup also counts every table in the copy's
+    // snapshot and reads the copy back (quick_check, the counts again), so a copy of a damaged office or of
+    // a different moment is never reported as a good backup. The plain copy above is the reference the
+    // backup's own goal names; this one does what the program does.
+    QStringList counts;
+    for (const TableDef& t : schemaTables())
+        if (t.sinceVersion == 0) counts << "select count(*) from \"" + t.name + "\";";
+    const QString checked = out.filePath("checked.mdb");
+    auto sameWork = [&] {
+        QFile::remove(checked);
+        bench::ToolRun copy =
+            bench::runToolOrExit("sqlite3", {file, "begin; " + counts.join(' '), ".backup '" + checked + "'", "commit;"});
+        const bench::ToolRun check = bench::runToolOrExit("sqlite3", {checked, "pragma quick_check; " + counts.join(' ')});
+        copy.cpuMs += check.cpuMs;
+        copy.wallMs += check.wallMs;
+        return copy;
+    };
+    CaseRow same{"frmbackup", "备份 (reference: sqlite3 .backup with the same counts and quick_check)"};
+    same.ownReference = true;
+    if (!server) sameWork();
+    std::vector<double> cpu, wall, refCpu, refWall, sameCpu, sameWall;
     for (int i = 0; i < runs; ++i) {
         QFile::remove(ours);
         const double c0 = cpuMs(), w0 = wallMs();
@@ -774,13 +795,23 @@ QVector<CaseRow> benchBackup(const QString& file, int runs, bool server)
         const bench::ToolRun t = reference();
         refCpu.push_back(t.cpuMs);
         refWall.push_back(t.wallMs);
+        if (server) continue;
+        const bench::ToolRun w = sameWork();
+        sameCpu.push_back(w.cpuMs);
+        sameWall.push_back(w.wallMs);
     }
     row.cpu = median(cpu);
     row.wall = median(wall);
     row.cliCpu = median(refCpu);
     row.cliWall = median(refWall);
     row.floorWall = row.cliWall;   // the server table's ratio column is against its reference too
-    return {row};
+    if (server) return {row};
+    same.cpu = row.cpu;
+    same.wall = row.wall;
+    same.cliCpu = median(sameCpu);
+    same.cliWall = median(sameWall);
+    same.floorWall = same.cliWall;
+    return {row, same};
 }
 
 QVector<CaseRow> benchTable(const QString& file, int runs, const QString& only)
