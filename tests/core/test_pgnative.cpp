@@ -37,10 +37,18 @@ Read readAll(const QString& sql, const QVariantList& params, bool native)
     return out;
 }
 
-// Listings read through a cursor in chunks of this many rows while it lives.
+// Every query read through a cursor in chunks of this many rows while it lives.
 struct ChunkRows {
-    explicit ChunkRows(int rows) { setPgFetchChunkRows(rows); }
-    ~ChunkRows() { setPgFetchChunkRows(4096); }
+    explicit ChunkRows(int rows)
+    {
+        setPgFetchChunkRows(rows);
+        setPgCursorTableRows(0);
+    }
+    ~ChunkRows()
+    {
+        setPgFetchChunkRows(4096);
+        setPgCursorTableRows(10000);
+    }
 };
 
 PGconn* sessionConnection()

@@ -28,6 +28,8 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
 std::atomic<bool> nativeReads{true};
 // Rows per FETCH of a listing read through a cursor.
 std::atomic<int> chunkRows{4096};
+// Tables the engine estimates at least this large make a query on them a listing read through a cursor.
+std::atomic<double> cursorTableRows{10000};
 std::mutex observerLock;
 std::function<void(const QString&, const QVariantList&)> observer;
 
@@ -341,6 +343,42 @@ bool cursorQuery(const QByteArray& text)
     return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_');
 }
 
+// The engine's row estimates (pg_class.reltuples, kept by autovacuum's analyze) of the large tables of
+// the session's schema, read once per connection and again after a few minutes. A cursor read costs
+// a second wait for its end (closing the cursor or its transaction); a query naming none of these tables
+// is expected short and keeps the single round trip of one unnamed statement.
+struct TableEstimates {
+    PGconn* conn = nullptr;
+    qint64 readAt = 0;
+    std::vector<QByteArray> large;
+};
+std::mutex estimatesLock;
+TableEstimates estimates;
+
+bool namesLargeTable(PGconn* conn, const QByteArray& text)
+{
+    const double threshold = cursorTableRows;
+    if (threshold <= 0) return true;
+    std::lock_guard<std::mutex> l(estimatesLock);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (estimates.conn != conn || now - estimates.readAt > 5 * 60 * 1000) {
+        estimates = TableEstimates{conn, now, {}};
+        const QByteArray limit = QByteArray::number(threshold, 'f', 0);
+        const char* values[] = {limit.constData()};
+        Result r{PQexecParams(conn,
+                              "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'm') and c.reltuples >= $1",
+                              1, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(r.r) == PGRES_TUPLES_OK)
+            for (int k = 0; k < PQntuples(r.r); ++k) estimates.large.emplace_back(PQgetvalue(r.r, k, 0));
+        else
+            estimates.conn = nullptr;   // (a failed transaction) asked again next time; this read is one statement
+    }
+    for (const QByteArray& table : estimates.large)
+        if (text.contains(table)) return true;
+    return false;
+}
+
 // Reads a query's rows through a cursor, a chunk per FETCH, in libpq's pipeline mode: the next FETCH is
 // already with the server while the client makes the rows of the last one, so the server producing and
 // sending rows and the client converting them overlap (the server is usually on the same machine's
@@ -450,7 +488,8 @@ bool readResult(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVaria
     std::vector<const char*> values;
     if (!paramTexts(params, texts, values)) return false;
     const QByteArray text = pgNumberedPlaceholders(sql);
-    if (cursorQuery(text) && PQpipelineStatus(conn) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn)) {
+    if (cursorQuery(text) && PQpipelineStatus(conn) == PQ_PIPELINE_OFF && namesLargeTable(conn, text) &&
+        PQenterPipelineMode(conn)) {
         notifyServerStatement(sql, params);
         readThroughCursor(db, conn, text, values, chunk);
         return true;
@@ -530,5 +569,7 @@ bool pgReadTextColumn(clsCurrentDb& db, const QString& sql, const QVariantList& 
 }
 
 void setPgFetchChunkRows(int rows) { chunkRows = rows; }
+
+void setPgCursorTableRows(double rows) { cursorTableRows = rows; }
 
 }  // namespace qv
