@@ -470,7 +470,10 @@ void readThroughCursor(clsCurrentDb& db, PGconn* conn, const QByteArray& text, c
         if (status == PGRES_PIPELINE_SYNC) break;
     }
     if (sendFailed && !failed) failed = failureOf(conn, nullptr);
-    PQexitPipelineMode(conn);
+    // Leaves pipeline mode only with nothing pending; whatever is still there is taken first (a broken
+    // connection stays as it is: the session makes a new one).
+    for (int k = 0; !PQexitPipelineMode(conn) && !sendFailed && PQstatus(conn) == CONNECTION_OK && k < 64; ++k)
+        PQclear(PQgetResult(conn));
     // A transaction of this read's own that a failure left open is ended here; the caller's stays as
     // a failed statement leaves it.
     if (own && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) PQclear(PQexec(conn, "rollback"));
