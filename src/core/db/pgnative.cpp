@@ -352,8 +352,9 @@ struct TableEstimates {
     qint64 readAt = 0;
     std::vector<QByteArray> large;
 };
+// One entry per connection (a process may hold more than one session); the oldest goes beyond a few.
 std::mutex estimatesLock;
-TableEstimates estimates;
+std::vector<TableEstimates> estimates;
 
 bool namesLargeTable(PGconn* conn, const QByteArray& text)
 {
@@ -361,20 +362,24 @@ bool namesLargeTable(PGconn* conn, const QByteArray& text)
     if (threshold <= 0) return true;
     std::lock_guard<std::mutex> l(estimatesLock);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (estimates.conn != conn || now - estimates.readAt > 5 * 60 * 1000) {
-        estimates = TableEstimates{conn, now, {}};
+    auto e = std::find_if(estimates.begin(), estimates.end(), [&](const TableEstimates& x) { return x.conn == conn; });
+    if (e == estimates.end() || now - e->readAt > 5 * 60 * 1000) {
+        if (e != estimates.end()) estimates.erase(e);
+        if (estimates.size() >= 8) estimates.erase(estimates.begin());
+        TableEstimates fresh{conn, now, {}};
         const QByteArray limit = QByteArray::number(threshold, 'f', 0);
         const char* values[] = {limit.constData()};
         Result r{PQexecParams(conn,
                               "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                               "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'm') and c.reltuples >= $1",
                               1, nullptr, values, nullptr, nullptr, 0)};
-        if (PQresultStatus(r.r) == PGRES_TUPLES_OK)
-            for (int k = 0; k < PQntuples(r.r); ++k) estimates.large.emplace_back(PQgetvalue(r.r, k, 0));
-        else
-            estimates.conn = nullptr;   // (a failed transaction) asked again next time; this read is one statement
+        // Not kept when it failed (a failed transaction): asked again next time; this read is one statement.
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK) return false;
+        for (int k = 0; k < PQntuples(r.r); ++k) fresh.large.emplace_back(PQgetvalue(r.r, k, 0));
+        estimates.push_back(std::move(fresh));
+        e = estimates.end() - 1;
     }
-    for (const QByteArray& table : estimates.large)
+    for (const QByteArray& table : e->large)
         if (text.contains(table)) return true;
     return false;
 }
