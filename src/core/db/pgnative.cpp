@@ -8,10 +8,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -23,6 +26,10 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
               kFloat8 = 701, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 std::atomic<bool> nativeReads{true};
+// Rows per FETCH of a listing read through a cursor.
+std::atomic<int> chunkRows{4096};
+// Tables the engine estimates at least this large make a query on them a listing read through a cursor.
+std::atomic<double> cursorTableRows{10000};
 std::mutex observerLock;
 std::function<void(const QString&, const QVariantList&)> observer;
 
@@ -74,6 +81,39 @@ bool paramTexts(const QVariantList& params, std::vector<QByteArray>& texts, std:
     return true;
 }
 
+// A failed statement's text and code as the driver reports them, taken when the failing result comes
+// (a pipeline's later results would replace the connection's message).
+struct StatementFailure {
+    QString message, code;
+    DbError error(clsCurrentDb& db) const
+    {
+        return db.failure(QSqlError("QPSQL: Unable to create query", message, QSqlError::StatementError, code));
+    }
+};
+
+StatementFailure failureOf(PGconn* conn, const PGresult* r)
+{
+    StatementFailure f;
+    f.code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    const char* text = r ? PQresultErrorMessage(r) : "";
+    f.message = QString::fromUtf8(text && *text ? text : PQerrorMessage(conn));
+    // A value that did not fit its parameter is quoted back as the context of the unnamed statement's
+    // parameter: the driver's prepared statement reports the same failure without it.
+    static const QRegularExpression parameterContext(R"(CONTEXT:  unnamed portal parameter \$\d+[^\n]*\n?)");
+    f.message.remove(parameterContext);
+    if (r) f.message += QString("(%1)").arg(f.code);
+    return f;
+}
+
+// A notice another workstation sent may have arrived with the result: libpq keeps it, and the driver
+// hands it on when asked to look (as it does after each statement of its own).
+void lookForNotifications(clsCurrentDb& db)
+{
+    QSqlDriver* driver = db.connection().driver();
+    if (!driver->subscribedToNotifications().isEmpty())
+        QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+}
+
 PGresult* execute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVariantList& params, bool& sent)
 {
     std::vector<QByteArray> texts;
@@ -85,23 +125,12 @@ PGresult* execute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVar
     const QByteArray text = pgNumberedPlaceholders(sql);
     // An unnamed statement with its values: parse, bind, execute in one round trip.
     PGresult* r = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    // A notice another workstation sent may have arrived with the result: libpq keeps it, and the driver
-    // hands it on when asked to look (as it does after each statement of its own).
-    QSqlDriver* driver = db.connection().driver();
-    if (!driver->subscribedToNotifications().isEmpty())
-        QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+    lookForNotifications(db);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
-    // The same failure, text and code as the driver reports them.
-    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
-    QString message = QString::fromUtf8(PQerrorMessage(conn));
-    // A value that did not fit its parameter is quoted back as the context of the unnamed statement's
-    // parameter: the driver's prepared statement reports the same failure without it.
-    static const QRegularExpression parameterContext(R"(CONTEXT:  unnamed portal parameter \$\d+[^\n]*\n?)");
-    message.remove(parameterContext);
-    if (r) message += QString("(%1)").arg(code);
+    const StatementFailure f = failureOf(conn, r);
     PQclear(r);
-    throw db.failure(QSqlError("QPSQL: Unable to create query", message, QSqlError::StatementError, code));
+    throw f.error(db);
 }
 
 // A value as the driver hands it over (its numeric policy keeping exact numerics as text).
@@ -195,19 +224,47 @@ bool wholeNumber(const char* s, int n, T& out)
     return ec == std::errc() && end == s + n;
 }
 
-void readRows(PGresult* r, const Dialect& dialect, ResultTable& out)
+// Makes the compact rows of a result; a result read in chunks (one PGresult each) is handed over chunk
+// by chunk, and its rows share the builder's blocks as one result's do.
+class RowReader {
+public:
+    RowReader(const Dialect& dialect, ResultTable& out) : dialect_(dialect), out_(out) {}
+    void read(PGresult* r);
+
+private:
+    void start(PGresult* r);
+    const Dialect& dialect_;
+    ResultTable& out_;
+    std::unique_ptr<RowBuilder> builder_;
+    std::vector<Oid> oids_;
+    std::vector<const ColumnDef*> columns_;
+};
+
+void RowReader::start(PGresult* r)
 {
-    const int n = PQnfields(r), rows = PQntuples(r);
-    std::vector<Oid> oids(static_cast<size_t>(n));
-    std::vector<const ColumnDef*> columns(static_cast<size_t>(n));
-    out.names.clear();
+    const int n = PQnfields(r);
+    oids_.assign(size_t(n), 0);
+    columns_.assign(size_t(n), nullptr);
+    out_.names.clear();
     for (int i = 0; i < n; ++i) {
-        out.names << QString::fromUtf8(PQfname(r, i));
-        oids[size_t(i)] = PQftype(r, i);
-        columns[size_t(i)] = findColumn(out.names.last());
+        out_.names << QString::fromUtf8(PQfname(r, i));
+        oids_[size_t(i)] = PQftype(r, i);
+        columns_[size_t(i)] = findColumn(out_.names.last());
     }
-    out.rows.reserve(rows);
-    RowBuilder row(n);
+    builder_ = std::make_unique<RowBuilder>(n);
+}
+
+void RowReader::read(PGresult* r)
+{
+    if (!builder_) start(r);
+    const int n = int(oids_.size()), rows = PQntuples(r);
+    const std::vector<Oid>& oids = oids_;
+    const std::vector<const ColumnDef*>& columns = columns_;
+    const Dialect& dialect = dialect_;
+    ResultTable& out = out_;
+    RowBuilder& row = *builder_;
+    // Chunks after the first grow the list by doubling, not by their own size each time.
+    if (out.rows.capacity() < out.rows.size() + rows) out.rows.reserve(std::max(out.rows.size() + rows, 2 * out.rows.capacity()));
     for (int k = 0; k < rows; ++k) {
         for (int i = 0; i < n; ++i) {
             if (PQgetisnull(r, k, i)) continue;
@@ -274,6 +331,182 @@ void readRows(PGresult* r, const Dialect& dialect, ResultTable& out)
     }
 }
 
+
+// A query that a cursor can run: it begins with select (possibly in parentheses).
+bool cursorQuery(const QByteArray& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '('))
+        ++i;
+    if (text.size() - i < 7 || qstrnicmp(text.constData() + i, "select", 6) != 0) return false;
+    const char c = text[i + 6];
+    return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+}
+
+// The engine's row estimates (pg_class.reltuples, kept by autovacuum's analyze) of the large tables of
+// the session's schema, read once per connection and again after a few minutes. A cursor read costs
+// a second wait for its end (closing the cursor or its transaction); a query naming none of these tables
+// is expected short and keeps the single round trip of one unnamed statement.
+struct TableEstimates {
+    PGconn* conn = nullptr;
+    qint64 readAt = 0;
+    std::vector<QByteArray> large;
+};
+// One entry per connection (a process may hold more than one session); the oldest goes beyond a few.
+std::mutex estimatesLock;
+std::vector<TableEstimates> estimates;
+
+bool namesLargeTable(PGconn* conn, const QByteArray& text)
+{
+    const double threshold = cursorTableRows;
+    if (threshold <= 0) return true;
+    std::lock_guard<std::mutex> l(estimatesLock);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto e = std::find_if(estimates.begin(), estimates.end(), [&](const TableEstimates& x) { return x.conn == conn; });
+    if (e == estimates.end() || now - e->readAt > 5 * 60 * 1000) {
+        if (e != estimates.end()) estimates.erase(e);
+        if (estimates.size() >= 8) estimates.erase(estimates.begin());
+        TableEstimates fresh{conn, now, {}};
+        const QByteArray limit = QByteArray::number(threshold, 'f', 0);
+        const char* values[] = {limit.constData()};
+        Result r{PQexecParams(conn,
+                              "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'm') and c.reltuples >= $1",
+                              1, nullptr, values, nullptr, nullptr, 0)};
+        // Not kept when it failed (a failed transaction): asked again next time; this read is one statement.
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK) return false;
+        for (int k = 0; k < PQntuples(r.r); ++k) fresh.large.emplace_back(PQgetvalue(r.r, k, 0));
+        estimates.push_back(std::move(fresh));
+        e = estimates.end() - 1;
+    }
+    for (const QByteArray& table : e->large)
+        if (text.contains(table)) return true;
+    return false;
+}
+
+// Reads a query's rows through a cursor, a chunk per FETCH, in libpq's pipeline mode: the next FETCH is
+// already with the server while the client makes the rows of the last one, so the server producing and
+// sending rows and the client converting them overlap (the server is usually on the same machine's
+// other core). One statement, one Sync: the only requests waited for are the first chunk and the end.
+// Outside a transaction the cursor lives in one of its own (begin ... commit in the same pipeline);
+// inside the caller's it is closed again. A failure anywhere is the statement's failure, and the
+// session is left out of pipeline mode and out of any transaction of its own.
+void readThroughCursor(clsCurrentDb& db, PGconn* conn, const QByteArray& text, const std::vector<const char*>& values,
+                       const std::function<void(PGresult*)>& chunk)
+{
+    const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    const int rows = std::max(1, chunkRows.load());
+    const QByteArray fetch = "fetch forward " + QByteArray::number(rows) + " from quvela_read";
+    bool sendFailed = false;
+    auto send = [&](const QByteArray& q, int n = 0, const char* const* v = nullptr) {
+        if (!PQsendQueryParams(conn, q.constData(), n, nullptr, v, nullptr, nullptr, 0)) sendFailed = true;
+    };
+    auto flush = [&] {
+        // Without a flush request the server keeps a FETCH's rows in its buffer until the Sync.
+        if (!PQsendFlushRequest(conn) || PQflush(conn) != 0) sendFailed = true;
+    };
+    if (own) send("begin");
+    // A cursor's plan is by default made for reading the first tenth of its rows; a listing reads them all.
+    send("set local cursor_tuple_fraction = 1");
+    send("declare quvela_read no scroll cursor for " + text, int(values.size()), values.data());
+    constexpr int kAhead = 2;   // FETCHes with the server while a chunk is converted
+    for (int k = 0; k < kAhead; ++k) send(fetch);
+    flush();
+    int queued = kAhead;
+    std::optional<StatementFailure> failed;
+    std::exception_ptr thrown;
+    // The next request's result; the null that ends each request in pipeline mode is taken with it.
+    auto next = [&]() -> PGresult* {
+        PGresult* r = PQgetResult(conn);
+        if (r && PQresultStatus(r) != PGRES_PIPELINE_SYNC) PQclear(PQgetResult(conn));
+        return r;
+    };
+    auto expect = [&](ExecStatusType wanted) -> PGresult* {
+        PGresult* r = next();
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == wanted) return r;
+        if (!failed && status != PGRES_PIPELINE_ABORTED) failed = failureOf(conn, r);
+        PQclear(r);
+        return nullptr;
+    };
+    if (!sendFailed) {
+        for (int k = 0; k < (own ? 3 : 2); ++k) PQclear(expect(PGRES_COMMAND_OK));
+        bool more = !failed;
+        while (queued > 0 && !sendFailed && PQstatus(conn) != CONNECTION_BAD) {
+            PGresult* r = expect(PGRES_TUPLES_OK);
+            --queued;
+            if (!r) {
+                more = false;
+                continue;
+            }
+            const bool full = PQntuples(r) == rows;
+            if (full && more && !thrown) {
+                send(fetch);
+                flush();
+                ++queued;
+            } else {
+                more = false;
+            }
+            if (!failed && !thrown) {
+                try {
+                    chunk(r);
+                } catch (...) {
+                    thrown = std::current_exception();
+                    more = false;
+                }
+            }
+            PQclear(r);
+        }
+    }
+    if (!failed && !thrown && !sendFailed) send(own ? "commit" : "close quvela_read");
+    if (!sendFailed && PQpipelineSync(conn) != 1) sendFailed = true;
+    // The rest of the pipeline: the end of the transaction or the cursor, then the Sync (after a failure
+    // every request up to it comes back aborted).
+    for (int nulls = 0; !sendFailed && PQstatus(conn) != CONNECTION_BAD && nulls < 4;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_FATAL_ERROR && !failed) failed = failureOf(conn, r);
+        PQclear(r);
+        if (status == PGRES_PIPELINE_SYNC) break;
+    }
+    if (sendFailed && !failed) failed = failureOf(conn, nullptr);
+    // Leaves pipeline mode only with nothing pending; whatever is still there is taken first (a broken
+    // connection stays as it is: the session makes a new one).
+    for (int k = 0; !PQexitPipelineMode(conn) && !sendFailed && PQstatus(conn) == CONNECTION_OK && k < 64; ++k)
+        PQclear(PQgetResult(conn));
+    // A transaction of this read's own that a failure left open is ended here; the caller's stays as
+    // a failed statement leaves it.
+    if (own && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) PQclear(PQexec(conn, "rollback"));
+    lookForNotifications(db);
+    if (thrown) std::rethrow_exception(thrown);
+    if (failed) throw failed->error(db);
+}
+
+// Reads a statement's result, handing it over in one or more chunks. false when this path does not send
+// the statement's values (the generic path then runs it).
+bool readResult(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVariantList& params,
+                const std::function<void(PGresult*)>& chunk)
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    if (!paramTexts(params, texts, values)) return false;
+    const QByteArray text = pgNumberedPlaceholders(sql);
+    if (cursorQuery(text) && PQpipelineStatus(conn) == PQ_PIPELINE_OFF && namesLargeTable(conn, text) &&
+        PQenterPipelineMode(conn)) {
+        notifyServerStatement(sql, params);
+        readThroughCursor(db, conn, text, values, chunk);
+        return true;
+    }
+    bool sent = false;
+    Result r{execute(db, conn, sql, params, sent)};
+    if (sent) chunk(r.r);
+    return sent;
+}
 }  // namespace
 
 QByteArray pgNumberedPlaceholders(const QString& sql)
@@ -321,32 +554,31 @@ bool pgReadAll(clsCurrentDb& db, const QString& sql, const QVariantList& params,
 {
     PGconn* conn = connectionOf(db);
     if (!conn) return false;
-    bool sent = false;
-    Result r{execute(db, conn, sql, params, sent)};
-    if (!sent) return false;
-    readRows(r.r, db.dialect(), out);
-    return true;
+    RowReader reader(db.dialect(), out);
+    return readResult(db, conn, sql, params, [&](PGresult* r) { reader.read(r); });
 }
 
 bool pgReadTextColumn(clsCurrentDb& db, const QString& sql, const QVariantList& params, TextColumn& out)
 {
     PGconn* conn = connectionOf(db);
     if (!conn) return false;
-    bool sent = false;
-    Result r{execute(db, conn, sql, params, sent)};
-    if (!sent) return false;
-    if (PQnfields(r.r) < 1) return true;
-    const int rows = PQntuples(r.r);
-    const Oid oid = PQftype(r.r, 0);
-    for (int k = 0; k < rows; ++k) {
-        if (PQgetisnull(r.r, k, 0)) out.append(nullptr, 0);
-        else if (plainText(oid))
-            out.append(PQgetvalue(r.r, k, 0), PQgetlength(r.r, k, 0));
-        else
-            out.append(driverValue(oid, PQgetvalue(r.r, k, 0), PQgetlength(r.r, k, 0)).toString());
-    }
-    return true;
+    return readResult(db, conn, sql, params, [&](PGresult* r) {
+        if (PQnfields(r) < 1) return;
+        const int rows = PQntuples(r);
+        const Oid oid = PQftype(r, 0);
+        for (int k = 0; k < rows; ++k) {
+            if (PQgetisnull(r, k, 0)) out.append(nullptr, 0);
+            else if (plainText(oid))
+                out.append(PQgetvalue(r, k, 0), PQgetlength(r, k, 0));
+            else
+                out.append(driverValue(oid, PQgetvalue(r, k, 0), PQgetlength(r, k, 0)).toString());
+        }
+    });
 }
+
+void setPgFetchChunkRows(int rows) { chunkRows = rows; }
+
+void setPgCursorTableRows(double rows) { cursorTableRows = rows; }
 
 }  // namespace qv
 

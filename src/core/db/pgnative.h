@@ -22,6 +22,13 @@ bool pgReadAll(clsCurrentDb& db, const QString& sql, const QVariantList& params,
 // The texts of the first column (null as an empty text), appended to out; same contract.
 bool pgReadTextColumn(clsCurrentDb& db, const QString& sql, const QVariantList& params, TextColumn& out);
 
+// Rows per FETCH when a query's result is read through a cursor (chunks overlap the server's sending
+// with the client's converting); settable so tests cross chunk boundaries with small tables.
+void setPgFetchChunkRows(int rows);
+// Queries naming a table the engine estimates at least this large are read through a cursor, others as
+// one statement (10,000 by default; 0: every query, for tests).
+void setPgCursorTableRows(double rows);
+
 // "?" placeholders outside quoted texts and names turned into $1, $2, ...
 QByteArray pgNumberedPlaceholders(const QString& sql);
 
