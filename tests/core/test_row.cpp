@@ -29,6 +29,8 @@ void TestRow::valuesReadBack_data()
     QTest::newRow("int (other type)") << QVariant(int(7));
     QTest::newRow("bytes (other type)") << QVariant(QByteArray("\0\1\2", 3));
     QTest::newRow("invalid date") << QVariant(QDate());
+    QTest::newRow("amount") << QVariant::fromValue(qv::Currency::fromUnits(-922337203685477LL));
+    QTest::newRow("amount text") << QVariant(QStringLiteral("12.3456"));
 }
 
 void TestRow::valuesReadBack()
@@ -49,6 +51,9 @@ void TestRow::valuesReadBack()
     QVERIFY(!row.value(3).isValid());
     QVERIFY(!row.value(-1).isValid());
     QCOMPARE(row.toVector().value(1), value);
+    // Read as an amount, every kind gives what the general conversion gives.
+    QVERIFY(row.currency(1) == qv::currencyOf(value));
+    QVERIFY(!row.currency(3));
 }
 
 void TestRow::builderFieldsAndReuse()

@@ -332,7 +332,7 @@ void RowReader::read(PGresult* r)
 }
 
 
-// A query that a cursor can run: it begins with select (possibly in parentheses).
+// A query the cursor reads: it begins with select (possibly in parentheses) and does not group rows.
 bool cursorQuery(const QByteArray& text)
 {
     qsizetype i = 0;
@@ -340,7 +340,10 @@ bool cursorQuery(const QByteArray& text)
         ++i;
     if (text.size() - i < 7 || qstrnicmp(text.constData() + i, "select", 6) != 0) return false;
     const char c = text[i + 6];
-    return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') return false;
+    // A grouping query (the overdue list, statistics) costs the server's work, not the sending of many rows,
+    // and the engine plans a cursor without parallel workers: it keeps the single statement.
+    return !text.toLower().contains("group by");
 }
 
 // The engine's row estimates (pg_class.reltuples, kept by autovacuum's analyze) of the large tables of

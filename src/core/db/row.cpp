@@ -127,6 +127,14 @@ QVariant Row::value(int i) const
     }
 }
 
+std::optional<Currency> Row::currency(int i) const
+{
+    if (i < 0 || i >= size()) return std::nullopt;
+    const Cell& c = d_->cells()[i];
+    if (c.kind == Money) return Currency::fromUnits(c.payload);
+    return currencyOf(value(i));
+}
+
 QVector<QVariant> Row::toVector() const
 {
     QVector<QVariant> out(size());

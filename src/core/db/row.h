@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 #include "model/values.h"
+#include <optional>
 #include <string>
 #include <vector>
 #include <utility>
@@ -38,6 +39,9 @@ public:
     QVariant value(int i) const;
     QVariant operator[](int i) const { return value(i); }
     bool isNull(int i) const;
+    // The value as an amount, as currencyOf(value(i)) gives it, without making a QVariant of a stored
+    // amount (a fee listing adds six amounts per row); none for null or a value that is no number.
+    std::optional<Currency> currency(int i) const;
     QVector<QVariant> toVector() const;
     // Equal values field by field (QVariant equality).
     bool operator==(const Row& o) const;

@@ -22,7 +22,7 @@ Currency receiptTotal(const Row& row)
     Currency sum;
     for (int i = 3; i <= 8; ++i) {
         if (row.isNull(i)) continue;
-        const std::optional<Currency> amount = currencyOf(row.value(i));
+        const std::optional<Currency> amount = row.currency(i);
         const std::optional<Currency> next = amount ? Currency::checkedAdd(sum, *amount) : std::nullopt;
         if (!next) throw DbError(QStringLiteral("溢出"));
         sum = *next;
