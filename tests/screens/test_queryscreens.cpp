@@ -51,6 +51,15 @@ void addUnitType(const QString& id, float build, float use, const QString& layou
     CurrentDb().ExeSql("insert into 户型 values (?,?,?,?,?,?)", id, build, use, layout, QVariant(), id);
 }
 
+// The unit types the unit type query's criteria are tried on.
+void addFourUnitTypes()
+{
+    addUnitType("A1", 89.9f, 70.3f, "二室二厅");
+    addUnitType("B1", 80.0f, 66.0f, "一室二厅");
+    addUnitType("B2", 90.2f, 71.0f, "三室二厅");
+    addUnitType("C1", 126.4f, 101.8f, "三室二厅");
+}
+
 void addUnit(const QString& id, const QString& type, double price)
 {
     CurrentDb().ExeSql("insert into 楼盘 values (?,?,?)", id, type, price);
@@ -178,10 +187,7 @@ void TestQueryScreens::unitTypes_find()
     QFETCH(QStringList, found);
     TestDb db;
     ScriptedPrompt p;
-    addUnitType("A1", 89.9f, 70.3f, "二室二厅");
-    addUnitType("B1", 80.0f, 66.0f, "一室二厅");
-    addUnitType("B2", 90.2f, 71.0f, "三室二厅");
-    addUnitType("C1", 126.4f, 101.8f, "三室二厅");
+    addFourUnitTypes();
     UnitTypeQuery f;
     if (option == 1) {
         f.Option1->setChecked(true);
@@ -267,10 +273,7 @@ void TestQueryScreens::unitTypes_relisted()
     QFETCH(QStringList, listed);
     TestDb db;
     ScriptedPrompt p;
-    addUnitType("A1", 89.9f, 70.3f, "二室二厅");
-    addUnitType("B1", 80.0f, 66.0f, "一室二厅");
-    addUnitType("B2", 90.2f, 71.0f, "三室二厅");
-    addUnitType("C1", 126.4f, 101.8f, "三室二厅");
+    addFourUnitTypes();
     UnitTypeQuery f;
     if (findFirst) {
         f.Option1->setChecked(true);
