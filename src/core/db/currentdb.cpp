@@ -303,14 +303,10 @@ void clsCurrentDb::execute(QSqlQuery& q, const QString& sql, const QVariantList&
 {
     q.setForwardOnly(true);
     if (dialect_->numericAsText()) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    // The server prepares only queries and data changes; transaction control, settings and table
-    // definitions (never holding user input) go to the engine as they are.
-    static const QRegularExpression prepared(R"(^\s*\(?\s*(select|insert|update|delete|with|values)\b)",
-                                             QRegularExpression::CaseInsensitiveOption);
     bool ok = false;
     if (settings_.engine == ConnectionSettings::Engine::PostgreSQL) notifyServerStatement(sql, params);
     guarded([&] {
-        if (params.isEmpty() && !prepared.match(sql).hasMatch()) {
+        if (params.isEmpty() && !preparedKind(sql)) {
             ok = q.exec(sql);
             return;
         }

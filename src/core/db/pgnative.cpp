@@ -583,10 +583,6 @@ void setPgFetchChunkRows(int rows) { chunkRows = rows; }
 
 void setPgCursorTableRows(double rows) { cursorTableRows = rows; }
 
-}  // namespace qv
-
-namespace qv {
-
 PGconn* pgNativeConnection(clsCurrentDb& db) { return connectionOf(db); }
 
 PGresult* pgExecute(clsCurrentDb& db, PGconn* conn, const QString& sql, const QVariantList& params, bool& sent)

@@ -7,20 +7,24 @@
 
 namespace qv {
 
-bool pgWritable(const QString& sql)
+bool preparedKind(const QString& sql)
 {
     static const QRegularExpression prepared(R"(^\s*\(?\s*(select|insert|update|delete|with|values)\b)",
                                              QRegularExpression::CaseInsensitiveOption);
+    return prepared.match(sql).hasMatch();
+}
+
+bool pgWritable(const QString& sql)
+{
     // The driver sends these as they are, where the engine would also take several statements in one
     // text; they never hold a ";" in this program, and with one they stay with the driver.
     static const QRegularExpression control(R"(^\s*(begin|commit|rollback|end|start\s+transaction)\b[^;]*$)",
                                             QRegularExpression::CaseInsensitiveOption);
-    return prepared.match(sql).hasMatch() || control.match(sql).hasMatch();
+    return preparedKind(sql) || control.match(sql).hasMatch();
 }
 
 bool pgWrite(clsCurrentDb& db, const QString& sql, const QVariantList& bound, int* affected, ReturnedRow* first)
 {
-    if (!pgWritable(sql)) return false;
     PGconn* conn = pgNativeConnection(db);
     if (!conn) return false;
     bool sent = false;

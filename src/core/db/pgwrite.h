@@ -20,13 +20,17 @@ struct ReturnedRow {
     QVariantList values;
 };
 
+// Queries and data changes: the statements the session prepares (with bound values). Transaction
+// control, settings and table definitions never hold user input and go to the engine as they are.
+bool preparedKind(const QString& sql);
+
 // Whether a statement may take the one-round-trip path: a single query or data change (the kinds the
 // driver prepares, so the engine refuses two statements in one text either way), or transaction control.
 bool pgWritable(const QString& sql);
 
-// Runs the statement through libpq. false when the driver has to run it: not a server session, the native
-// path switched off (setPgNativeReads), the connection busy with a result of the driver's, a value this
-// path does not send, or a statement the driver sends unprepared. Throws DbError as the driver's path
+// Runs the statement through libpq; the caller has checked pgWritable. false when the driver has to run
+// it: not a server session, the native path switched off (setPgNativeReads), the connection busy with a
+// result of the driver's, or a value this path does not send. Throws DbError as the driver's path
 // would. bound: the values as the dialect binds them. affected and first may be null.
 bool pgWrite(clsCurrentDb& db, const QString& sql, const QVariantList& bound, int* affected, ReturnedRow* first);
 
